@@ -66,6 +66,21 @@ protected:
         return *clients.back();
     }
 
+    // The client creates an open lobby game of that many seats: its id (-1: refused or no answer).
+    static std::int64_t createOpenGame(Client& client, int seats)
+    {
+        async::AsyncGameConfig config;
+        config.maxPlayers = seats;
+        config.data = {'o'};
+        auto made = std::make_shared<std::promise<std::int64_t>>();
+        client.session->lobbyInterface->lobbyCreateGame(
+            config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
+                made->set_value(e || !r ? -1 : r->gameId);
+            });
+        auto madeFuture = made->get_future();
+        return madeFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready ? madeFuture.get() : -1;
+    }
+
     std::unique_ptr<FakeGameServer> server;
     std::vector<std::unique_ptr<Client>> clients;
 };
@@ -95,18 +110,7 @@ TEST_F(FakeGameServerTest, LobbyGamesStartWhenFullAndEverySeatHearsOfIt)
     }
     ASSERT_TRUE(alice.log.waitFor(1));
     ASSERT_TRUE(bob.log.waitFor(1));
-    async::AsyncGameConfig config;
-    config.maxPlayers = 2;
-    config.data = {'o'};
-    std::int64_t created = 0;
-    auto made = std::make_shared<std::promise<std::int64_t>>();
-    alice.session->lobbyInterface->lobbyCreateGame(
-        config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
-            made->set_value(e || !r ? -1 : r->gameId);
-        });
-    auto madeFuture = made->get_future();
-    ASSERT_EQ(madeFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    created = madeFuture.get();
+    const std::int64_t created = createOpenGame(alice, 2);
     ASSERT_GT(created, 0);
     bob.session->lobbyInterface->lobbyJoinGame(
         created,
@@ -147,17 +151,8 @@ TEST_F(FakeGameServerTest, TheLobbyListsReachTheClientAndTheLastPlayerOutClosesA
     auto entries = log->entries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), "players alice"), entries.end()) << "the list decodes";
     EXPECT_NE(std::find(entries.begin(), entries.end(), "games"), entries.end());
-    async::AsyncGameConfig config;
-    config.maxPlayers = 3;
-    config.data = {'o'};
-    auto made = std::make_shared<std::promise<std::int64_t>>();
-    alice.session->lobbyInterface->lobbyCreateGame(
-        config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
-            made->set_value(e || !r ? -1 : r->gameId);
-        });
-    auto madeFuture = made->get_future();
-    ASSERT_EQ(madeFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const std::int64_t created = madeFuture.get();
+    const std::int64_t created = createOpenGame(alice, 3);
+    ASSERT_GT(created, 0);
     ASSERT_TRUE(log->waitFor(4));
     EXPECT_EQ("games " + std::to_string(created), log->entries()[3]) << "the open game is listed";
     alice.session->gameInterface->lobbyLeaveGame(created, [](const std::error_code&) {});
@@ -183,17 +178,7 @@ TEST_F(FakeGameServerTest, APlayerLeavingAnOpenGameIsToldToThoseStillSeated)
                          ", seats " + std::to_string(game->players.size()));
             });
     }
-    async::AsyncGameConfig config;
-    config.maxPlayers = 4;
-    config.data = {'o'};
-    auto made = std::make_shared<std::promise<std::int64_t>>();
-    alice.session->lobbyInterface->lobbyCreateGame(
-        config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
-            made->set_value(e || !r ? -1 : r->gameId);
-        });
-    auto madeFuture = made->get_future();
-    ASSERT_EQ(madeFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const std::int64_t created = madeFuture.get();
+    const std::int64_t created = createOpenGame(alice, 4);
     ASSERT_GT(created, 0);
     auto join = [&](Client& client) {
         auto joined = std::make_shared<std::promise<int>>();

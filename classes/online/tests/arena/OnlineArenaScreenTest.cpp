@@ -98,6 +98,20 @@ protected:
         made.add_open_lobby_game(700);
         startServer(made);
     }
+    // The join panel's Join pressed on Bob's open game 700: the game shown as the player's pending game.
+    ::testing::AssertionResult joinBobsGame(OnlineArenaScreen& arena)
+    {
+        auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena.getCurrentPanel());
+        if (!join || !pumpUntil([&] { return join->getOpenGames().size() == 1; }))
+            return ::testing::AssertionFailure() << "Bob's game is not listed to join";
+        join->selectGame(700);
+        if (!pumpUntil([&] { return join->getJoinButton()->isEnabled(); }))
+            return ::testing::AssertionFailure() << "Join is not offered";
+        click(join->getJoinButton());
+        if (!pumpUntil([&] { return arena.isPendingGameShown() && !arena.getNode("frontFace")->isVisible(); }))
+            return ::testing::AssertionFailure() << "the joined game is not shown as the player's";
+        return ::testing::AssertionSuccess();
+    }
     // Creates a game from the empty lobby's create panel: its id once the card shows it pending (0: it did not).
     std::int64_t createPendingGame(OnlineArenaScreen& arena)
     {
@@ -244,13 +258,7 @@ TEST_F(OnlineArenaScreenTest, AJoinedGameThatWaitsForMorePlayersIsThePendingGame
     startServerWithBobsOpenGame(3);
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
-    auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
-    ASSERT_NE(join, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
-    join->selectGame(700);
-    click(join->getJoinButton());
-    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
-        << "the joined game is not shown as the player's";
+    ASSERT_TRUE(joinBobsGame(*arena));
     EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
     click(arena->getNode("leaveGameButton"));
     cva::StatusReport left;
@@ -265,12 +273,8 @@ TEST_F(OnlineArenaScreenTest, AGameJustLeftIsNotPendingAgainWhileTheListsStillSe
     startServerWithBobsOpenGame(3);
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
+    ASSERT_TRUE(joinBobsGame(*arena));
     auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
-    ASSERT_NE(join, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
-    join->selectGame(700);
-    click(join->getJoinButton());
-    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }));
     const OnlineArenaScreen::OpenGames seated = arena->getOpenGames();
     ASSERT_EQ(seated.size(), 1u);
     ASSERT_EQ(seated[0]->players.size(), 2u);
@@ -304,18 +308,7 @@ TEST_P(ArenaRejoinTest, AGameLeftAndJoinedAgainIsThePendingGameAgain)
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
     auto joinPanel = [&] { return dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel()); };
-    auto joinBobsGame = [&] {
-        auto* join = joinPanel();
-        ASSERT_NE(join, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
-        join->selectGame(700);
-        ASSERT_TRUE(pumpUntil([&] { return join->getJoinButton()->isEnabled(); })) << "Join is not offered";
-        click(join->getJoinButton());
-        ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
-            << "the joined game is not shown as the player's";
-    };
-    joinBobsGame();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(joinBobsGame(*arena));
     click(arena->getNode("leaveGameButton"));
     cva::StatusReport game;
     ASSERT_TRUE(pumpUntil([&] { return server->game(700, game) && game.players_size() == 1; }))
@@ -332,8 +325,7 @@ TEST_P(ArenaRejoinTest, AGameLeftAndJoinedAgainIsThePendingGameAgain)
             ASSERT_TRUE(pumpUntil([&] { return arena->getCurrentPanel() != shown; }));
         }
     }
-    joinBobsGame();
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(joinBobsGame(*arena)) << "joined again";
     EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
     ASSERT_TRUE(server->game(700, game));
     EXPECT_EQ(game.players_size(), 2);

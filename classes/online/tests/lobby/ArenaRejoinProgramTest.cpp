@@ -31,30 +31,18 @@ std::vector<Rejoin> ways()
     return {Rejoin::AtOnce, Rejoin::AfterSwitchingThePanelTwice, Rejoin::AfterReEnteringTheArena};
 }
 
-// Whether a label with this text stands inside the first node of that name.
-bool labelInNode(const std::string& map, const std::string& text, const std::string& node)
-{
-    const auto boxes = nodesNamed(map, node);
-    if (boxes.empty())
-        return false;
-    const Rect& box = boxes.front();
-    const std::regex entry(
-        "\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-        "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it) {
-        const double cx = std::stod((*it)[2]) + std::stod((*it)[4]) / 2;
-        const double cy = std::stod((*it)[3]) + std::stod((*it)[5]) / 2;
-        if ((*it)[1] == text && cx >= box.x && cx <= box.x + box.w && cy >= box.y && cy <= box.y + box.h)
-            return true;
-    }
-    return false;
-}
-
 class ArenaRejoinProgramTest : public OnlineProgramTest, public ::testing::WithParamInterface<Rejoin> {
 protected:
     void shot(Machine& machine, const std::string& who, const std::string& step)
     {
         machine.screenshot("rejoin-" + nameOf({GetParam(), 0}) + "-" + who + "-" + step);
+    }
+    // Whether a label with this text stands inside the first node of that name.
+    static bool labelInNode(const std::string& map, const std::string& text, const std::string& node)
+    {
+        const auto boxes = nodesNamed(map, node);
+        const auto labels = boxes.empty() ? std::vector<std::string>() : labelsInside(map, boxes.front());
+        return std::find(labels.begin(), labels.end(), text) != labels.end();
     }
     // The player's pending game as it shows: its card with "Leave the game", and neither Create nor Join (nor
     // the tab to them) beside it.
