@@ -275,14 +275,14 @@ void OnlineArenaScreen::_leavePendingGame(gx::GXObject*, unsigned int)
 
 // The lists the server sent before it heard the leave still seat the player: the game is not his pending game
 // again until a list shows the seat freed (or he is seated anew after that). A leave that could not go leaves
-// him seated.
+// him seated, and his game is his pending game still.
 bool OnlineArenaScreen::_leaveGame(std::int64_t gameId, bool pending)
 {
-    if (gameId)
-        leftGames.insert(gameId);
     auto session = getGameInterface();
     if (!session)
         return false;
+    if (gameId)
+        leftGames.insert(gameId);
     auto alive = sharedSentinel();
     session->lobbyLeaveGame(gameId, [alive, gameId, pending](const std::error_code& error) {
         inMainThread([alive, gameId, pending, error] {
