@@ -66,6 +66,21 @@ protected:
         return *clients.back();
     }
 
+    // The client creates an open lobby game of that many seats: its id (-1: refused or no answer).
+    static std::int64_t createOpenGame(Client& client, int seats)
+    {
+        async::AsyncGameConfig config;
+        config.maxPlayers = seats;
+        config.data = {'o'};
+        auto made = std::make_shared<std::promise<std::int64_t>>();
+        client.session->lobbyInterface->lobbyCreateGame(
+            config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
+                made->set_value(e || !r ? -1 : r->gameId);
+            });
+        auto madeFuture = made->get_future();
+        return madeFuture.wait_for(std::chrono::seconds(20)) == std::future_status::ready ? madeFuture.get() : -1;
+    }
+
     std::unique_ptr<FakeGameServer> server;
     std::vector<std::unique_ptr<Client>> clients;
 };
@@ -95,18 +110,7 @@ TEST_F(FakeGameServerTest, LobbyGamesStartWhenFullAndEverySeatHearsOfIt)
     }
     ASSERT_TRUE(alice.log.waitFor(1));
     ASSERT_TRUE(bob.log.waitFor(1));
-    async::AsyncGameConfig config;
-    config.maxPlayers = 2;
-    config.data = {'o'};
-    std::int64_t created = 0;
-    auto made = std::make_shared<std::promise<std::int64_t>>();
-    alice.session->lobbyInterface->lobbyCreateGame(
-        config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
-            made->set_value(e || !r ? -1 : r->gameId);
-        });
-    auto madeFuture = made->get_future();
-    ASSERT_EQ(madeFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    created = madeFuture.get();
+    const std::int64_t created = createOpenGame(alice, 2);
     ASSERT_GT(created, 0);
     bob.session->lobbyInterface->lobbyJoinGame(
         created,
@@ -147,17 +151,8 @@ TEST_F(FakeGameServerTest, TheLobbyListsReachTheClientAndTheLastPlayerOutClosesA
     auto entries = log->entries();
     EXPECT_NE(std::find(entries.begin(), entries.end(), "players alice"), entries.end()) << "the list decodes";
     EXPECT_NE(std::find(entries.begin(), entries.end(), "games"), entries.end());
-    async::AsyncGameConfig config;
-    config.maxPlayers = 3;
-    config.data = {'o'};
-    auto made = std::make_shared<std::promise<std::int64_t>>();
-    alice.session->lobbyInterface->lobbyCreateGame(
-        config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
-            made->set_value(e || !r ? -1 : r->gameId);
-        });
-    auto madeFuture = made->get_future();
-    ASSERT_EQ(madeFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const std::int64_t created = madeFuture.get();
+    const std::int64_t created = createOpenGame(alice, 3);
+    ASSERT_GT(created, 0);
     ASSERT_TRUE(log->waitFor(4));
     EXPECT_EQ("games " + std::to_string(created), log->entries()[3]) << "the open game is listed";
     alice.session->gameInterface->lobbyLeaveGame(created, [](const std::error_code&) {});
@@ -165,6 +160,52 @@ TEST_F(FakeGameServerTest, TheLobbyListsReachTheClientAndTheLastPlayerOutClosesA
     EXPECT_EQ("games", log->entries()[4]) << "its last player left: the game is gone";
     cva::StatusReport gone;
     EXPECT_FALSE(server->game(created, gone));
+}
+
+// The players still seated in an open game hear who left it, with the game as it stands: the seats after the
+// leaver's moved up, as the clients number seats by the players' places; a player who comes back takes the last.
+TEST_F(FakeGameServerTest, APlayerLeavingAnOpenGameIsToldToThoseStillSeated)
+{
+    Client& alice = signIn("tok-alice");
+    Client& bob = signIn("tok-bob");
+    Client& cleo = signIn("tok-cleo");
+    for (Client* seated : {&alice, &cleo}) {
+        auto* log = &seated->log;
+        seated->session->lobbyInterface->setLobbyPlayerLeftGameHandler(
+            [log](const std::shared_ptr<const async::GameDetails>& game,
+                  const std::shared_ptr<async::OnlinePlayer>& who) {
+                log->add("left " + std::to_string(game->gameId) + " by " + (who ? who->name : std::string("nobody")) +
+                         ", seats " + std::to_string(game->players.size()));
+            });
+    }
+    const std::int64_t created = createOpenGame(alice, 4);
+    ASSERT_GT(created, 0);
+    auto join = [&](Client& client) {
+        auto joined = std::make_shared<std::promise<int>>();
+        client.session->lobbyInterface->lobbyJoinGame(
+            created,
+            [joined](const std::error_code& e, const std::shared_ptr<const async::JoinGameResult>&) {
+                joined->set_value(e.value());
+            },
+            "");
+        auto answer = joined->get_future();
+        return answer.wait_for(std::chrono::seconds(20)) == std::future_status::ready ? answer.get() : -1;
+    };
+    ASSERT_EQ(join(bob), 0);
+    ASSERT_EQ(join(cleo), 0);
+    bob.session->gameInterface->lobbyLeaveGame(created, [](const std::error_code&) {});
+    for (Client* seated : {&alice, &cleo}) {
+        ASSERT_TRUE(seated->log.waitFor(1)) << "a seated player never heard Bob leave";
+        EXPECT_EQ(seated->log.entries()[0], "left " + std::to_string(created) + " by bob, seats 2");
+    }
+    EXPECT_EQ(bob.log.entries().size(), 0u) << "the leaver is not told";
+    ASSERT_EQ(join(bob), 0) << "Bob cannot come back";
+    cva::StatusReport game;
+    ASSERT_TRUE(server->game(created, game));
+    std::vector<std::pair<int, int>> seats; // account, seat
+    for (const auto& player : game.players())
+        seats.emplace_back(player.w_w_w_id(), player.id());
+    EXPECT_EQ(seats, (std::vector<std::pair<int, int>>{{7, 1}, {9, 2}, {8, 3}}));
 }
 
 TEST_F(FakeGameServerTest, ChatRoomsKeepTheirHistory)

@@ -468,19 +468,31 @@ void FakeGameServer::_handleLobby(const Packet& request, int me, std::size_t con
     }
 }
 
-// A player leaving an open game frees the seat; the last one closes it.
+// A player leaving an open game frees the seat, and the players still seated hear who left; the last one out
+// closes it.
 void FakeGameServer::_lobbyLeave(std::int64_t gameId, int me)
 {
     auto found = _games.find(gameId);
     if (found == _games.end() || !_openLobbyGames.count(gameId))
         return;
     auto* players = found->second.mutable_players();
+    cva::LobbyPlayerLeftGameRequest left;
     for (int i = players->size() - 1; i >= 0; --i)
-        if (players->Get(i).w_w_w_id() == me)
+        if (players->Get(i).w_w_w_id() == me) {
+            *left.mutable_leaving_player() = players->Get(i);
             players->DeleteSubrange(i, 1);
+        }
+    // The seats are the players' places in the game: those after the leaver move up one.
+    for (int i = 0; i < players->size(); ++i)
+        players->Mutable(i)->set_id(i + 1);
     if (players->empty()) {
         _openLobbyGames.erase(gameId);
         _games.erase(found);
+    } else if (left.has_leaving_player()) {
+        describe(found->second, *left.mutable_game());
+        Message message;
+        put(message, cva::LobbyPlayerLeftGameRequest::lobby_player_left_game_request, left);
+        _pushToPlayers(found->second, message);
     }
     _sendGameList();
 }

@@ -10,8 +10,9 @@
 //   older one signing out leaves it signed in; pings are echoed;
 // - lobby: enter and leave, the player list and the open games to everyone
 //   in the lobby (again at each change),
-//   create, join until full (then "GameCreatedRequest" to every seat), leave
-//   an open game (the last player out closes it);
+//   create, join until full (then "GameCreatedRequest" to every seat),
+//   leave an open game (the seats after the leaver's move up one, the
+//   players still seated hear who left; the last player out closes it);
 // - chat rooms (the lobby and each game) with their history;
 // - presence: subscriptions, registrations, and updates when registered
 //   accounts sign in or out; buddy lists with presence, adding and removing;

@@ -29,6 +29,8 @@
 #include "gx/GXCamera.h"
 #include "gx/GXOperationPool.h"
 
+#include <algorithm>
+
 namespace kvapp {
 
 using namespace online;
@@ -90,6 +92,15 @@ void OnlineArenaScreen::openGameCreated(OnlineArenaPanel*, std::error_code, Deta
 
 void OnlineArenaScreen::_showAsPending(const Details& details)
 {
+    // One open game at a time: the one shown stays, another (made by a creation that timed out, besides the one
+    // made again) is left.
+    auto shown = pendingGameShown ? pendingGameController->getGameDetails() : nullptr;
+    if (shown && shown->gameId != details->gameId) {
+        prepareGame(shown);
+        if (!leftGames.count(details->gameId))
+            _leaveGame(details->gameId, false);
+        return;
+    }
     if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
         manager->currentGameId = details->gameId;
     pendingGameController->setGameDetails(details);
@@ -97,8 +108,9 @@ void OnlineArenaScreen::_showAsPending(const Details& details)
 }
 
 // A listed game that seats the local player is his pending game, however he came to it (his creation, whose
-// answer may never have come, or his join): he can leave it, it starts for him once full, and he is offered
-// neither a second game nor a join of his own. The games this arena left keep their own ways.
+// answer may never have come, his join, or his join again after leaving it): he can leave it, it starts for him
+// once full, and he is offered neither a second game nor a join of his own. A game just left is not shown
+// again while the lists still seat him.
 void OnlineArenaScreen::_showSeatedGameAsPending()
 {
     if (pendingGameShown || hasExited())
@@ -257,23 +269,64 @@ void OnlineArenaScreen::_leavePendingGame(gx::GXObject*, unsigned int)
     game.reset();
     auto shown = pendingGameController->getGameDetails();
     const std::int64_t gameId = shown ? shown->gameId : 0;
+    _showPendingGame(false);
+    if (auto* join = dynamic_cast<OnlineArenaJoinPanel*>(currentPanel.get()))
+        join->forgetJoined(gameId);
+    // Without a session there is nobody to tell: the card only turns back.
+    if (!_leaveGame(gameId, true))
+        pendingGameController->setGameDetails(nullptr);
+}
+
+// The lists the server sent before it heard the leave still seat the player: the game is not his pending game
+// again until a list shows the seat freed (or he is seated anew after that). A leave that could not go leaves
+// him seated, and his game is his pending game still.
+bool OnlineArenaScreen::_leaveGame(std::int64_t gameId, bool pending)
+{
+    auto session = getGameInterface();
+    if (!session)
+        return false;
     if (gameId)
         leftGames.insert(gameId);
-    _showPendingGame(false);
-    // Without a session there is nobody to tell: the card only turns back.
-    auto session = getGameInterface();
-    if (!session) {
-        pendingGameController->setGameDetails(nullptr);
-        return;
-    }
     auto alive = sharedSentinel();
-    session->lobbyLeaveGame(gameId, [alive](const std::error_code&) {
-        inMainThread([alive] {
-            if (auto* screen = screenOf<OnlineArenaScreen>(alive))
-                if (!screen->hasExited())
-                    screen->pendingGameController->setGameDetails(nullptr);
+    session->lobbyLeaveGame(gameId, [alive, gameId, pending](const std::error_code& error) {
+        inMainThread([alive, gameId, pending, error] {
+            auto* screen = screenOf<OnlineArenaScreen>(alive);
+            if (!screen || screen->hasExited())
+                return;
+            if (pending && !screen->pendingGameShown)
+                screen->pendingGameController->setGameDetails(nullptr);
+            if (error) {
+                screen->leftGames.erase(gameId);
+                screen->_showSeatedGameAsPending();
+            }
         });
     });
+    return true;
+}
+
+void OnlineArenaScreen::_forgetFreedSeats()
+{
+    const std::int32_t me = _localPlayerId();
+    if (!me)
+        return;
+    for (auto left = leftGames.begin(); left != leftGames.end();) {
+        const auto listed = std::find_if(openGames.begin(), openGames.end(),
+                                         [&](const auto& game) { return game && game->gameId == *left; });
+        const bool seated = listed != openGames.end() && (*listed)->getPlayerIndex(me) >= 0;
+        left = seated ? std::next(left) : leftGames.erase(left);
+    }
+}
+
+void OnlineArenaScreen::_leaveExtraSeatedGames()
+{
+    auto shown = pendingGameShown ? pendingGameController->getGameDetails() : nullptr;
+    const std::int32_t me = _localPlayerId();
+    if (!shown || !me)
+        return;
+    for (const auto& listed : openGames)
+        if (listed && listed->gameId != shown->gameId && !leftGames.count(listed->gameId) &&
+            listed->getPlayerIndex(me) >= 0)
+            _leaveGame(listed->gameId, false);
 }
 
 } // namespace kvapp

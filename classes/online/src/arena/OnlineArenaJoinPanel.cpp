@@ -531,6 +531,12 @@ void OnlineArenaJoinPanel::_joinFailed(const std::error_code& error)
         box->showInRunningScene(nullptr, false);
 }
 
+void OnlineArenaJoinPanel::forgetJoined(std::int64_t gameId)
+{
+    _joinedGames.erase(std::remove(_joinedGames.begin(), _joinedGames.end(), gameId), _joinedGames.end());
+    _updateView();
+}
+
 bool OnlineArenaJoinPanel::_seatsLocalPlayer(std::int64_t gameId)
 {
     auto game = _find(gameId);

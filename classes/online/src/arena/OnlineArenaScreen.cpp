@@ -489,7 +489,9 @@ void OnlineArenaScreen::_onGameListReceived(const OpenGames& games)
     }
     if (auto* join = dynamic_cast<OnlineArenaJoinPanel*>(currentPanel.get()))
         join->setOpenGames(openGames);
+    _forgetFreedSeats();
     _showSeatedGameAsPending();
+    _leaveExtraSeatedGames();
 }
 
 void OnlineArenaScreen::_showCreatePanel()

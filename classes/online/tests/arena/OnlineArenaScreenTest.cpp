@@ -98,6 +98,20 @@ protected:
         made.add_open_lobby_game(700);
         startServer(made);
     }
+    // The join panel's Join pressed on Bob's open game 700: the game shown as the player's pending game.
+    ::testing::AssertionResult joinBobsGame(OnlineArenaScreen& arena)
+    {
+        auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena.getCurrentPanel());
+        if (!join || !pumpUntil([&] { return join->getOpenGames().size() == 1; }))
+            return ::testing::AssertionFailure() << "Bob's game is not listed to join";
+        join->selectGame(700);
+        if (!pumpUntil([&] { return join->getJoinButton()->isEnabled(); }))
+            return ::testing::AssertionFailure() << "Join is not offered";
+        click(join->getJoinButton());
+        if (!pumpUntil([&] { return arena.isPendingGameShown() && !arena.getNode("frontFace")->isVisible(); }))
+            return ::testing::AssertionFailure() << "the joined game is not shown as the player's";
+        return ::testing::AssertionSuccess();
+    }
     // Creates a game from the empty lobby's create panel: its id once the card shows it pending (0: it did not).
     std::int64_t createPendingGame(OnlineArenaScreen& arena)
     {
@@ -244,19 +258,83 @@ TEST_F(OnlineArenaScreenTest, AJoinedGameThatWaitsForMorePlayersIsThePendingGame
     startServerWithBobsOpenGame(3);
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
-    auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
-    ASSERT_NE(join, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
-    join->selectGame(700);
-    click(join->getJoinButton());
-    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
-        << "the joined game is not shown as the player's";
+    ASSERT_TRUE(joinBobsGame(*arena));
     EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
     click(arena->getNode("leaveGameButton"));
     cva::StatusReport left;
     EXPECT_TRUE(pumpUntil([&] { return server->game(700, left) && left.players_size() == 1; }))
         << "the server did not hear the player leave";
 }
+
+// The lists the server sent before it heard the player leave still seat him: the game he left does not come back
+// as his pending game, and once a list shows his seat freed he may join it again.
+TEST_F(OnlineArenaScreenTest, AGameJustLeftIsNotPendingAgainWhileTheListsStillSeatThePlayer)
+{
+    startServerWithBobsOpenGame(3);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    ASSERT_TRUE(joinBobsGame(*arena));
+    auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
+    const OnlineArenaScreen::OpenGames seated = arena->getOpenGames();
+    ASSERT_EQ(seated.size(), 1u);
+    ASSERT_EQ(seated[0]->players.size(), 2u);
+    // The server reads the leave only once the stale list is in.
+    asyncclient::test::Behaviour later;
+    later.set_request_number(cva::LobbyLeaveGameRequest::lobby_leave_game_request.number());
+    later.set_defer(true);
+    server->setBehaviour(later);
+    click(arena->getNode("leaveGameButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !requests(later.request_number()).empty(); }));
+    ASSERT_FALSE(arena->isPendingGameShown());
+    arena->_onGameListReceived(seated);
+    pump(3);
+    EXPECT_FALSE(arena->isPendingGameShown()) << "a list from before the leave brought the game back";
+    server->releaseHeld();
+    ASSERT_TRUE(pumpUntil([&] {
+        return join->getOpenGames().size() == 1 && join->getOpenGames()[0]->players.size() == 1 &&
+               join->getJoinButton()->isEnabled();
+    })) << "the seat freed is not offered to join";
+    EXPECT_FALSE(arena->isPendingGameShown());
+}
+
+// A game the player left and joined again in the same visit is his pending game again, whether he joins it
+// again at once or from a join panel opened anew: no Create or Join beside it, one seat of his on the server.
+class ArenaRejoinTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArenaRejoinTest, AGameLeftAndJoinedAgainIsThePendingGameAgain)
+{
+    const bool switchTwice = GetParam();
+    startServerWithBobsOpenGame(3);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto joinPanel = [&] { return dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel()); };
+    ASSERT_TRUE(joinBobsGame(*arena));
+    click(arena->getNode("leaveGameButton"));
+    cva::StatusReport game;
+    ASSERT_TRUE(pumpUntil([&] { return server->game(700, game) && game.players_size() == 1; }))
+        << "the server did not hear the player leave";
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* join = joinPanel();
+        return !arena->isPendingGameShown() && !arena->getNode("backFace")->isVisible() && join &&
+               join->getOpenGames().size() == 1 && join->getOpenGames()[0]->players.size() == 1;
+    })) << "the card did not turn back to the list showing the seat freed";
+    if (switchTwice) {
+        for (int i = 0; i < 2; ++i) {
+            auto* shown = arena->getCurrentPanel();
+            arena->switchPanel(shown);
+            ASSERT_TRUE(pumpUntil([&] { return arena->getCurrentPanel() != shown; }));
+        }
+    }
+    ASSERT_TRUE(joinBobsGame(*arena)) << "joined again";
+    EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
+    ASSERT_TRUE(server->game(700, game));
+    EXPECT_EQ(game.players_size(), 2);
+    EXPECT_EQ(server->openLobbyGames(), std::set<std::int64_t>{700}) << "a second game seats the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ArenaRejoinTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "AfterSwitchingThePanelTwice" : "AtOnce");
+});
 
 // One box tells of it: "GameError_Title", the error's own text and one button that only closes it.
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
@@ -420,7 +498,7 @@ TEST_F(OnlineArenaScreenTest, AGameCreatedBeforeTheLobbyNamesThePlayerStillCarri
 // How the server comes to act on a creation it sat on past the client's patience.
 enum class Release { WhileTheBoxIsUp, AfterOK, BackInTheArena };
 
-class ArenaCreationWithoutAnswerTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<Release> {
+class ArenaCreationStallTest : public OnlineArenaScreenTest {
 protected:
     // The box's OK, as the player presses it; it takes him out of the arena.
     void pressOkAndLeave()
@@ -455,7 +533,9 @@ protected:
     }
     // The empty lobby's arena, and a creation the server sits on, silent otherwise too (no heartbeat answered)
     // or not; the create panel once the creation has reached the server.
-    kvapp::OnlineArenaCreatePanel* createWhileTheServerSitsOnIt(OnlineArenaScreen*& arena, bool silent)
+    // Sitting on it: the request kept unread, or (held) made at once but its answer held back.
+    kvapp::OnlineArenaCreatePanel* createWhileTheServerSitsOnIt(OnlineArenaScreen*& arena, bool silent,
+                                                                bool held = false)
     {
         arena = openArena();
         auto* create = arena ? createPanelOf(*arena) : nullptr;
@@ -465,7 +545,8 @@ protected:
         }
         asyncclient::test::Behaviour stall;
         stall.set_request_number(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
-        stall.set_defer(true);
+        stall.set_defer(!held);
+        stall.set_hold(held);
         server->setBehaviour(stall);
         server->tls().setWithheld(ping(), silent);
         pump(3);
@@ -484,7 +565,22 @@ protected:
         EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr)
             << "the full game does not bring its creator in";
     }
+    // The open games on the server that seat the local player.
+    std::vector<std::int64_t> gamesSeatingMe() const
+    {
+        std::vector<std::int64_t> out;
+        for (std::int64_t id : server->openLobbyGames()) {
+            cva::StatusReport game;
+            if (server->game(id, game))
+                for (const auto& player : game.players())
+                    if (player.w_w_w_id() == kMe)
+                        out.push_back(id);
+        }
+        return out;
+    }
 };
+
+class ArenaCreationWithoutAnswerTest : public ArenaCreationStallTest, public ::testing::WithParamInterface<Release> {};
 
 // The server stops answering (its heartbeat too) while it sits on the player's creation: the player is told so
 // in one box. Whenever the server then makes the game, the arena the player is in shows it as his pending game,
@@ -575,6 +671,55 @@ TEST_F(ArenaCreationWithoutAnswerTest, TheServersSilenceToldOverANoAnswerBoxTake
     server->tls().setWithheld(ping(), true);
     EXPECT_TRUE(pumpUntilTheServersSilenceIsToldAlone()) << "boxes: " << shownTitles().size();
 }
+
+// Create pressed again once the first creation timed out, and then the server answers both: one game seats the
+// player, shown as his pending game, which starts when another player joins. A server that made the first game
+// at once (its answer held) lists it, and the card turns to it before Create can be pressed again; one that read
+// the first creation only later makes both games, and the arena leaves the one it does not show.
+class ArenaCreateAgainTest : public ArenaCreationStallTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArenaCreateAgainTest, OneGameSeatsThePlayerAndIsHisPendingGame)
+{
+    const bool held = GetParam();
+    startServer(world({}));
+    services->settings.client.answerTimeout = std::chrono::seconds(2);
+    OnlineArenaScreen* arena = nullptr;
+    auto* create = createWhileTheServerSitsOnIt(arena, false, held);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return create->getCreateButton()->isEnabled(); }))
+        << "the creation that timed out does not give Create back";
+    EXPECT_EQ(shownTitles(), std::vector<std::string>{localized("OnlineServerDidNotRespond_Title")});
+    for (auto* box : MessageBoxController::shownMessageBoxes())
+        box->_hide(MessageBoxController::OK);
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); }));
+    pump(3);
+    const int number = cva::LobbyCreateGameRequest::lobby_create_game_request.number();
+    if (held) {
+        ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
+            << "the game made and listed is not his pending game";
+        EXPECT_EQ(findNamed("createButton"), nullptr) << "Create stands beside the pending game";
+    } else {
+        EXPECT_FALSE(arena->isPendingGameShown()) << "no game made yet";
+        click(create->getCreateButton());
+        ASSERT_TRUE(pumpUntil([&] { return requests(number).size() == 2; })) << "Create again sent nothing";
+    }
+    server->releaseHeld();
+    ASSERT_TRUE(pumpUntil([&] {
+        auto shown = arena->getPendingGameController()->getGameDetails();
+        return server->openLobbyGames().size() == 1 && gamesSeatingMe().size() == 1 && arena->isPendingGameShown() &&
+               shown && shown->gameId == gamesSeatingMe().front();
+    })) << gamesSeatingMe().size()
+        << " games seat the player";
+    pump(10);
+    EXPECT_EQ(gamesSeatingMe().size(), 1u);
+    EXPECT_EQ(shownTitles(), std::vector<std::string>{});
+    bobJoinsAndTheGameStarts(gamesSeatingMe().front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ArenaCreateAgainTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AnswerHeld" : "RequestReadLater");
+                         });
 
 std::string releaseName(const ::testing::TestParamInfo<Release>& info)
 {

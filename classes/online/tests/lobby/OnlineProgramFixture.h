@@ -115,11 +115,11 @@ protected:
         accounts = std::make_unique<wstest::TestServer>();
         writeAccountState();
     }
-    // The account service's users and tickets, and more of its state (JSON members after a comma), read
-    // at its first request.
-    void writeAccountState(const std::string& more = "")
+    // The account service's users and tickets (Carol's too, for a check of three), and more of its state
+    // (JSON members after a comma), read at its first request.
+    void writeAccountState(const std::string& more = "", bool carol = false)
     {
-        accounts->addFile("state.json", onlineworld::accountState(more));
+        accounts->addFile("state.json", onlineworld::accountState(more, carol));
     }
     // port 0: one the system picks; another: a server started anew where the programs expect it.
     void startGameServer(const std::vector<cva::StatusReport>& games, int turnTimeoutMs = 0, unsigned short port = 0)
@@ -256,19 +256,26 @@ protected:
         }
         return ::testing::AssertionFailure() << "in " << table << ": " << seen;
     }
-    // The text of the label standing inside the rectangle, left of `before` (empty: none).
-    static std::string labelInside(const std::string& map, const Rect& box, double before)
+    // The texts of the labels standing inside the rectangle, left of `before`, in the map's order.
+    static std::vector<std::string> labelsInside(const std::string& map, const Rect& box, double before = 1e12)
     {
         const std::regex entry(
             "\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
             "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+        std::vector<std::string> out;
         for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it) {
             const double cx = std::stod((*it)[2]) + std::stod((*it)[4]) / 2;
             const double cy = std::stod((*it)[3]) + std::stod((*it)[5]) / 2;
             if (cx >= box.x && cx <= box.x + box.w && cx < before && cy >= box.y && cy <= box.y + box.h)
-                return (*it)[1];
+                out.push_back((*it)[1]);
         }
-        return {};
+        return out;
+    }
+    // The first of them (empty: none).
+    static std::string labelInside(const std::string& map, const Rect& box, double before)
+    {
+        const auto labels = labelsInside(map, box, before);
+        return labels.empty() ? std::string() : labels.front();
     }
     static std::function<bool(const std::string&, Rect&)> labelled(const std::string& text)
     {

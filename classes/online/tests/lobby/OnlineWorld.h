@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,9 +26,10 @@ namespace onlineworld {
 
 namespace cva = com::vornhale::async;
 
-inline constexpr int kAlice = 101, kBob = 102;
+inline constexpr int kAlice = 101, kBob = 102, kCarol = 103;
 inline const char* const kAliceSteam = "76561198000000001";
 inline const char* const kBobSteam = "76561198000000002";
+inline const char* const kCarolSteam = "76561198000000003";
 
 // Options of a two-player online game that ends after one turn each, as
 // protoc writes them from their text (kept in `dir`).
@@ -81,32 +83,40 @@ inline cva::StatusReport friendsGame(std::int64_t id, const std::string& options
     return game;
 }
 
-// The account service's state.json: both users and their store tickets, then
-// more of its state (JSON members after a comma).
-inline std::string accountState(const std::string& more = "")
+// The account service's state.json: both users (and Carol, for a check of
+// three) and their store tickets, then more of its state (JSON members after
+// a comma).
+inline std::string accountState(const std::string& more = "", bool carol = false)
 {
+    const std::string third =
+        carol ? std::string(",{\"id\": 103, \"login\": \"carol\", \"email\": \"c@example.test\", "
+                            "\"password\": \"x\", \"email_valid\": true, \"partners\": [[\"12\", \"") +
+                    kCarolSteam + "\"]], \"access_token\": \"tok-carol\"}"
+              : std::string();
+    const std::string thirdTicket = carol ? std::string(", \"c3c3\": \"") + kCarolSteam + "\"" : std::string();
     return std::string("{\"users\": [") +
            "{\"id\": 101, \"login\": \"alice\", \"email\": \"a@example.test\", \"password\": \"x\", "
            "\"email_valid\": true, \"partners\": [[\"12\", \"" +
            kAliceSteam + "\"]], \"access_token\": \"tok-alice\"}," +
            "{\"id\": 102, \"login\": \"bob\", \"email\": \"b@example.test\", \"password\": \"x\", "
            "\"email_valid\": true, \"partners\": [[\"12\", \"" +
-           kBobSteam + "\"]], \"access_token\": \"tok-bob\"}], " + "\"tickets\": {\"a1a1\": \"" + kAliceSteam +
-           "\", \"b2b2\": \"" + kBobSteam + "\"}" + more + "}";
+           kBobSteam + "\"]], \"access_token\": \"tok-bob\"}" + third + "], " + "\"tickets\": {\"a1a1\": \"" +
+           kAliceSteam + "\", \"b2b2\": \"" + kBobSteam + "\"" + thirdTicket + "}" + more + "}";
 }
 
-// The game server's world in protobuf text: both accounts with their buddies, the games, the turns' time-out
+// The game server's world in protobuf text: the accounts with their buddies, the games, the turns' time-out
 // (0: none).
 inline std::string worldText(const std::vector<cva::StatusReport>& games, int turnTimeoutMs = 0,
                              const std::map<int, std::vector<int>>& buddiesOf = {})
 {
     asyncclient::test::World world;
-    const std::pair<int, const char*> people[] = {{kAlice, "Alice"}, {kBob, "Bob"}};
-    for (const auto& [id, name] : people) {
+    const std::tuple<int, const char*, const char*> people[] = {
+        {kAlice, "Alice", "tok-alice"}, {kBob, "Bob", "tok-bob"}, {kCarol, "Carol", "tok-carol"}};
+    for (const auto& [id, name, token] : people) {
         auto* account = world.add_account();
         account->set_id(id);
         account->set_name(name);
-        account->set_token(id == kAlice ? "tok-alice" : "tok-bob");
+        account->set_token(token);
         if (const auto buddies = buddiesOf.find(id); buddies != buddiesOf.end())
             for (int buddy : buddies->second)
                 account->add_buddy(buddy);

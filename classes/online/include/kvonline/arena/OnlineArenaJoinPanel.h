@@ -9,8 +9,9 @@
 // - setOpenGames replaces the list whole; games without configuration are
 //   not listed; a selected game that left the list is unselected.
 // - The join button is enabled with a listed game selected, no join under
-//   way, that game not joined already by this panel and not seating the
-//   local player (the server would refuse him as a duplicate).
+//   way, that game not joined already by this panel (unless left since)
+//   and not seating the local player (the server would refuse him as a
+//   duplicate).
 // - The password goes out only with a private game. A refused or failed
 //   join, or a failed sign-in, is told in a box and gives the button back.
 // - The game-created listener (installed at the join, removed by detach)
@@ -112,6 +113,8 @@ public:
     std::int64_t getSelectedGameId() const { return _selected; }
     void selectGame(std::int64_t gameId);
     bool isJoining() const { return _joining; }
+    // The player left the game: it may be joined again.
+    void forgetJoined(std::int64_t gameId);
     gx::extension::GXControlButton* getJoinButton() const;
     gx::extension::GXTableView* getTableView() const;
     gx::GXNode* getNoGamesMessage() const { return noOpenGamesMessage; }

@@ -15,9 +15,12 @@
 //   keeps the earlier buddy set.
 // - The pending game shows after the player's open game is created, and
 //   from the first list on for any game of the lobby's list that seats
-//   the local player (a creation whose answer never came, a game joined),
-//   except the games left from this arena: while it shows, neither Create
-//   nor Join is offered. The local player is the lobby session's, known
+//   the local player (a creation whose answer never came, a game joined,
+//   one joined again after leaving it), except a game left from this arena
+//   while the lists still seat him: while it shows, neither Create nor Join
+//   is offered. The player has one open game: another listed game seating
+//   him (a creation that timed out, made besides the one made again) is
+//   left. The local player is the lobby session's, known
 //   before the screen's own sign-in ends. The game's start reaches the
 //   arena through the current panel's game-created listener. Leaving
 //   (button, background, exit, sign-in lost) tells the server and turns
@@ -159,6 +162,9 @@ private:
     void _showPendingGame(bool shown);
     void _showAsPending(const Details& details);
     void _showSeatedGameAsPending();
+    bool _leaveGame(std::int64_t gameId, bool pending);
+    void _forgetFreedSeats();
+    void _leaveExtraSeatedGames();
     std::int32_t _localPlayerId();
     void _updateSelectedPlayerInfo();
     bool _isBuddy(int32_t id) const { return buddies->count(id) != 0; }
@@ -181,7 +187,7 @@ private:
     gx::GXNode* frontFace = nullptr;
     gx::GXNode* backFace = nullptr;
     bool pendingGameShown = false;
-    std::set<std::int64_t> leftGames; // left from this arena: never shown pending again
+    std::set<std::int64_t> leftGames; // left from this arena, while the lists still seat the player
 
     gx::GXNode* gamePanelContainer = nullptr;
     gx::GXNode* loadingLobbySpinner = nullptr;
