@@ -1218,6 +1218,15 @@ std::string savedCommit(Machine& machine, const std::string& scratch)
     return extracted(machine.folder() + "/Local_SavedGame.pbbin", 5, scratch);
 }
 
+// Two saved commits alike, told by their sizes when they are not (they are binary).
+::testing::AssertionResult sameCommit(const std::string& saved, const std::string& expected)
+{
+    if (saved == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a commit of " << saved.size() << " bytes, not the " << expected.size()
+                                         << " of before";
+}
+
 // The names of the seats the save's local record holds.
 std::string savedSeats(Machine& machine, const testsupport::TempDir& tools)
 {
@@ -1288,7 +1297,23 @@ struct BehindThePanelCase {
     Aim aim;
 };
 
-class BehindTheWaitingPanel : public ::testing::TestWithParam<BehindThePanelCase> {};
+void PrintTo(const BehindThePanelCase& row, std::ostream* out) { *out << nameOf(row.side) << " " << nameOf(row.aim); }
+
+// The two machines of a game on a private network, the row's side the one left behind its waiting panel.
+template <typename Row>
+class TwoMachines : public ::testing::TestWithParam<Row> {
+protected:
+    TwoMachines()
+        : host(net.a()), client(net.b()), behind(this->GetParam().side == Behind::Host ? host : client),
+          other(this->GetParam().side == Behind::Host ? client : host)
+    {}
+    testsupport::NetnsPair net;
+    Machine host, client;
+    Machine& behind;
+    Machine& other;
+};
+
+class BehindTheWaitingPanel : public TwoMachines<BehindThePanelCase> {};
 
 // The keys of a person behind the waiting panel walk its Leave alone: the
 // board's targets and the step's button are out of their reach, so the
@@ -1297,13 +1322,7 @@ class BehindTheWaitingPanel : public ::testing::TestWithParam<BehindThePanelCase
 TEST_P(BehindTheWaitingPanel, TheKeysReachNeitherTheBoardNorTheRules)
 {
     const BehindThePanelCase row = GetParam();
-    if (!testsupport::fullLength() && !(row.side == Behind::Host && row.aim == Aim::AConquestTarget))
-        GTEST_SKIP() << "at full length (ctest -L long)";
-    testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
-    Machine host(net.a()), client(net.b());
-    Machine& behind = row.side == Behind::Host ? host : client;
-    Machine& other = row.side == Behind::Host ? client : host;
     ASSERT_TRUE(startBoth(host, client));
     ASSERT_TRUE(meetInAGame(host, client));
     ASSERT_TRUE(playOnTo(behind, other, row.aim));
@@ -1312,7 +1331,8 @@ TEST_P(BehindTheWaitingPanel, TheKeysReachNeitherTheBoardNorTheRules)
     ASSERT_FALSE(before.empty());
 
     ASSERT_TRUE(cutOff(behind, other));
-    EXPECT_EQ(savedCommit(behind, tools.file("panel.bin")), before) << "the panel keeps the game as it stood";
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("panel.bin")), before))
+        << "the panel keeps the game as it stood";
     const std::regex* target = nullptr;
     const std::string aimed = targetOf(row.aim, &target);
     std::vector<std::string> stops;
@@ -1323,26 +1343,33 @@ TEST_P(BehindTheWaitingPanel, TheKeysReachNeitherTheBoardNorTheRules)
     for (const std::string& stop : stops)
         EXPECT_EQ(stop, kLeave) << "Tab left the panel";
     EXPECT_FALSE(stops.empty());
-    EXPECT_EQ(savedCommit(behind, tools.file("after.bin")), before) << "the game moved behind the panel";
+    behind.keepWindowShot("local-behind-the-panel-" + nameOf(row.side) + "-" + nameOf(row.aim));
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("after.bin")), before)) << "the game moved behind the panel";
 
     // The other machine comes back: both go on from the commit of before.
     const std::size_t from = behind.log().size();
     ASSERT_TRUE(resumeLocalGame(other));
     ASSERT_TRUE(behind.waitForLog("LocalInGameController: every person is back", 180s)) << behind.log().substr(from);
     EXPECT_TRUE(saveTheSameCommit(host, client));
-    EXPECT_EQ(savedCommit(behind, tools.file("back.bin")), before);
-    EXPECT_EQ(savedCommit(other, tools.file("other.bin")), before);
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("back.bin")), before));
+    EXPECT_TRUE(sameCommit(savedCommit(other, tools.file("other.bin")), before));
     host.stop();
     client.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalProgram, BehindTheWaitingPanel,
-                         ::testing::Values(BehindThePanelCase{Behind::Host, Aim::AConquestTarget},
-                                           BehindThePanelCase{Behind::Host, Aim::AnOwnRegionInTheRedeployment},
-                                           BehindThePanelCase{Behind::Host, Aim::TheStepsButton},
-                                           BehindThePanelCase{Behind::Joiner, Aim::AConquestTarget},
-                                           BehindThePanelCase{Behind::Joiner, Aim::AnOwnRegionInTheRedeployment},
-                                           BehindThePanelCase{Behind::Joiner, Aim::TheStepsButton}),
+// Every side and aim at full length; in ./test the host's keys on a conquest target.
+std::vector<BehindThePanelCase> behindThePanelCases()
+{
+    if (!testsupport::fullLength())
+        return {{Behind::Host, Aim::AConquestTarget}};
+    std::vector<BehindThePanelCase> all;
+    for (Behind side : {Behind::Host, Behind::Joiner})
+        for (Aim aim : {Aim::AConquestTarget, Aim::AnOwnRegionInTheRedeployment, Aim::TheStepsButton})
+            all.push_back({side, aim});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalProgram, BehindTheWaitingPanel, ::testing::ValuesIn(behindThePanelCases()),
                          [](const ::testing::TestParamInfo<BehindThePanelCase>& info) {
                              return nameOf(info.param.side) + "_" + nameOf(info.param.aim);
                          });
@@ -1354,7 +1381,12 @@ struct LeaveCase {
     Way way;
 };
 
-class LeavingThroughTheWaitingPanel : public ::testing::TestWithParam<LeaveCase> {};
+void PrintTo(const LeaveCase& row, std::ostream* out)
+{
+    *out << nameOf(row.side) << (row.way == Way::ByKeys ? " by keys" : " by the pointer");
+}
+
+class LeavingThroughTheWaitingPanel : public TwoMachines<LeaveCase> {};
 
 // The panel's Leave keeps the game with both seats: Resume on the Play
 // screen offers it as it offers a game left by the menu, and once the other
@@ -1362,13 +1394,7 @@ class LeavingThroughTheWaitingPanel : public ::testing::TestWithParam<LeaveCase>
 TEST_P(LeavingThroughTheWaitingPanel, KeepsTheGameWithItsSeatsToResumeAtItsTurn)
 {
     const LeaveCase row = GetParam();
-    if (!testsupport::fullLength() && !(row.side == Behind::Joiner && row.way == Way::ByKeys))
-        GTEST_SKIP() << "at full length (ctest -L long)";
-    testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
-    Machine host(net.a()), client(net.b());
-    Machine& behind = row.side == Behind::Host ? host : client;
-    Machine& other = row.side == Behind::Host ? client : host;
     ASSERT_TRUE(startBothOnLocalScreen(host, client));
     ASSERT_TRUE(typeName(host, "Hosty"));
     ASSERT_TRUE(typeName(client, "Guesty"));
@@ -1392,7 +1418,7 @@ TEST_P(LeavingThroughTheWaitingPanel, KeepsTheGameWithItsSeatsToResumeAtItsTurn)
     ASSERT_TRUE(behind.waitForNode("localBadgeHost", nullptr, 60s)) << "not back on the Play screen with the game\n"
                                                                     << behind.uiMap() << behind.log();
     EXPECT_EQ(savedSeats(behind, tools), "Hosty,Guesty");
-    EXPECT_EQ(savedCommit(behind, tools.file("left.bin")), commit);
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("left.bin")), commit));
 
     // The host's Resume first (it waits for the joiner), then the joiner's.
     const std::size_t hostFrom = host.log().size(), clientFrom = client.log().size();
@@ -1424,16 +1450,27 @@ TEST_P(LeavingThroughTheWaitingPanel, KeepsTheGameWithItsSeatsToResumeAtItsTurn)
     EXPECT_EQ(hostAt, stoodAt);
     EXPECT_EQ(clientAt, stoodAt);
     EXPECT_FALSE(behind.logHas("Cannot create Gamebox")) << behind.log();
+    behind.keepWindowShot("local-resumed-after-leave-" + nameOf(row.side));
     host.stop();
     client.stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LocalProgram, LeavingThroughTheWaitingPanel,
-    ::testing::Values(LeaveCase{Behind::Host, Way::ByPointer}, LeaveCase{Behind::Host, Way::ByKeys},
-                      LeaveCase{Behind::Joiner, Way::ByPointer}, LeaveCase{Behind::Joiner, Way::ByKeys}),
-    [](const ::testing::TestParamInfo<LeaveCase>& info) {
-        return nameOf(info.param.side) + (info.param.way == Way::ByKeys ? "_ByKeys" : "_ByPointer");
-    });
+// Every side and way at full length; in ./test the joiner's Leave by keys.
+std::vector<LeaveCase> leaveCases()
+{
+    if (!testsupport::fullLength())
+        return {{Behind::Joiner, Way::ByKeys}};
+    std::vector<LeaveCase> all;
+    for (Behind side : {Behind::Host, Behind::Joiner})
+        for (Way way : {Way::ByPointer, Way::ByKeys})
+            all.push_back({side, way});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalProgram, LeavingThroughTheWaitingPanel, ::testing::ValuesIn(leaveCases()),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                             return nameOf(info.param.side) +
+                                    (info.param.way == Way::ByKeys ? "_ByKeys" : "_ByPointer");
+                         });
 
 } // namespace

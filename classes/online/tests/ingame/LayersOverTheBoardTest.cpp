@@ -78,7 +78,7 @@ struct Layer {
     std::function<gx::GXNode*(StandardGameScreen&, gx::GXObjectPtr<gx::GXObject>&)> open;
     // Escape, once per nested panel, unless the layer has a close of its own.
     int escapes = 1;
-    std::function<void(gx::GXObjectPtr<gx::GXObject>&)> close;
+    std::function<void(gx::GXObjectPtr<gx::GXObject>&)> close = nullptr;
 };
 
 kvapp::InGameMenuController* menuOf(StandardGameScreen& standard)
@@ -196,8 +196,9 @@ TEST_F(LayersOverTheBoardTest, WhileOneIsUpTabStaysInsideItAndReturnOnTheBoardsT
         }
         ASSERT_TRUE(pumpUntil([&] { return !root->getParent(); })) << "it did not go";
         held = nullptr;
-        if (auto* menu = dynamic_cast<kvapp::InGameMenuController*>(standard->getMenu()))
+        if (auto* menu = dynamic_cast<kvapp::InGameMenuController*>(standard->getMenu())) {
             ASSERT_TRUE(pumpUntil([&] { return !menu->isShown(); }));
+        }
     }
     // With nothing over it, the same press takes the region from the hand.
     std::vector<kvapp::MapFocusTarget> targets;
