@@ -87,6 +87,18 @@ kvapp::InGameMenuController* menuOf(StandardGameScreen& standard)
     return dynamic_cast<kvapp::InGameMenuController*>(standard.getMenu());
 }
 
+// One of the menu's panels, opened from the menu: its root.
+template <typename Open, typename Panel>
+gx::GXNode* menuPanel(StandardGameScreen& standard, Open open, Panel panel)
+{
+    kvapp::InGameMenuController* menu = menuOf(standard);
+    if (!menu)
+        return nullptr;
+    (menu->*open)(nullptr, 0);
+    auto* shown = (menu->*panel)();
+    return shown ? shown->getRootNode() : nullptr;
+}
+
 const Layer kLayers[] = {
     {"the in-game menu",
      [](StandardGameScreen& s, auto&) {
@@ -94,19 +106,14 @@ const Layer kLayers[] = {
          return menu ? menu->getRootNode() : nullptr;
      }},
     {"the menu's rules",
-     [](StandardGameScreen& s, auto&) -> gx::GXNode* {
-         auto* menu = menuOf(s);
-         if (menu)
-             menu->showCompendium();
-         return menu && menu->getRulesPanel() ? menu->getRulesPanel()->getRootNode() : nullptr;
+     [](StandardGameScreen& s, auto&) {
+         return menuPanel(s, &kvapp::InGameMenuController::showCompendium, &kvapp::InGameMenuController::getRulesPanel);
      },
      2},
     {"the menu's settings",
-     [](StandardGameScreen& s, auto&) -> gx::GXNode* {
-         auto* menu = menuOf(s);
-         if (menu)
-             menu->showSettings();
-         return menu && menu->getSettingsPanel() ? menu->getSettingsPanel()->getRootNode() : nullptr;
+     [](StandardGameScreen& s, auto&) {
+         return menuPanel(s, &kvapp::InGameMenuController::showSettings,
+                          &kvapp::InGameMenuController::getSettingsPanel);
      },
      2},
     {"the combo details",
