@@ -523,6 +523,35 @@ TEST_F(FocusNavigationTest, APanelKeepsTheFocusAndEscapeClosesTheInnermostPanelF
             EXPECT_EQ(presses, 0);
 }
 
+// While the screen takes no input of its own (its animations play), a panel
+// laid over it takes the keys all the same, and Return on a focus still left
+// behind the panel brings the focus to the panel and presses nothing.
+TEST_F(FocusNavigationTest, APanelOverAScreenThatTakesNoInputTakesTheKeysAndReturnBehindItPressesNothing)
+{
+    enterScreen();
+    for (const char* k : {"Right", "Down", "Right"})
+        key(k);
+    ASSERT_EQ(focusedButton(), 4);
+    FocusEngine* engine = focusNavigationEngine();
+    engine->setUserInteractionEnabled(false);
+    ProbePanel panel(screen.get(), GXPoint(20, 20));
+    panel.open();
+    ASSERT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == panel.items[0]; }));
+    key("Tab");
+    EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == panel.items[1]; })) << "Tab reached the panel";
+    key("Return");
+    EXPECT_TRUE(pumpUntil([&] { return panel.presses[1] == 1; })) << "Return pressed the panel's square";
+    // A focus still behind the panel (the frame the panel came in): Return presses nothing there.
+    engine->setUserInteractionEnabled(true);
+    engine->focusNode(screen->buttons[4]);
+    ASSERT_EQ(engine->getFocusedNode(), screen->buttons[4]);
+    engine->confirm();
+    EXPECT_TRUE(panel.root->isAncestor(engine->getFocusedNode())) << "the panel took the focus";
+    pump(5);
+    EXPECT_TRUE(screen->clicks.empty()) << "Return pressed the button behind the panel";
+    EXPECT_EQ(panel.presses[0], 0);
+}
+
 TEST_F(FocusNavigationTest, TheStandardScrollBarFollowsItsScrollView)
 {
     enterScreen();

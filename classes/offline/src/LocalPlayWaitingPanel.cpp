@@ -12,6 +12,7 @@
 #include "groundfloor/GXLayout.h"
 #include "gx/GXSpriteFrame.h"
 #include "gxext/controls/GXControlButton.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include <VRN/PlayerColor.h>
 #include <VRN/StringUtils.h>
@@ -85,8 +86,22 @@ gx::GXObjectPtr<LocalPlayWaitingPanel> LocalPlayWaitingPanel::create(bool host, 
         if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(root))
             rgba->setOpacity(0);
         root->runAction(gx::GXFadeIn::create(kWaitingFadeSeconds));
+        if (parent)
+            panel->_takeKeys();
     }
     return panel;
+}
+
+// Laid over its screen, the panel is a dialog to the keys: what lies behind
+// it (a game's board and step buttons) takes none of them meanwhile.
+void LocalPlayWaitingPanel::_takeKeys()
+{
+    _keys.open(getRootNode(), [this] { _finish(Cancel); });
+    gx::extension::FocusEngine* engine = gx::extension::FocusEngine::getInstance();
+    if (!engine || !engine->isFocusActive())
+        return;
+    auto* start = dynamic_cast<GXControl*>(startButton);
+    engine->focusNode(start && start->isEnabled() ? startButton : cancelButton);
 }
 
 void LocalPlayWaitingPanel::_createSeats()
@@ -256,6 +271,7 @@ void LocalPlayWaitingPanel::avatarControllerStateChanged(SetupAvatarController* 
 
 void LocalPlayWaitingPanel::hide(std::function<void(LocalPlayWaitingPanel*)> callback)
 {
+    _keys.closed();
     gx::GXNode* root = getRootNode();
     gx::GXObjectPtr<LocalPlayWaitingPanel> self(this);
     if (!root || !root->getParent()) {

@@ -185,6 +185,46 @@ public:
         return navigate("playButton", "soloButton") && navigate("localNetworkButton", "createButton");
     }
 
+    // What has the keyboard focus, by the UI map ("" for nothing).
+    std::string focused() const
+    {
+        const std::string map = uiMap();
+        std::smatch m;
+        return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
+    }
+
+    // Presses a key; true once the program has taken it in (its press and
+    // release) and nothing moves but the focus's pulse.
+    bool press(const std::string& key)
+    {
+        const long before = testsupport::uiMapInputs(uiMap());
+        if (x("xdotool key --window " + window() + " " + key) != 0)
+            return false;
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                return testsupport::uiMapInputs(map) >= before + 2 &&
+                       (testsupport::uiMapSettled(map) || testsupport::uiMapStillButFocus(map));
+            },
+            30s);
+    }
+
+    // Tab until the focus is on a node whose name matches, at most `tabs`
+    // presses; every place the focus stopped at goes into stops.
+    bool tabTo(const std::regex& name, int tabs, std::vector<std::string>* stops = nullptr)
+    {
+        for (int i = 0; i <= tabs; ++i) {
+            const std::string now = focused();
+            if (stops && i > 0)
+                stops->push_back(now);
+            if (std::regex_match(now, name))
+                return true;
+            if (i < tabs && !press("Tab"))
+                return false;
+        }
+        return false;
+    }
+
     int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
     const std::string& display() const { return _x->display(); }
 

@@ -7,6 +7,7 @@
 #include "LocalMachine.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LongRuns.h"
 #include "testsupport/NetNamespace.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -645,11 +647,11 @@ TEST(LocalProgram, TheNameFieldSwitchesTheTextSuperSamplingWithinBounds)
     return ::testing::AssertionFailure() << "name not taken: " << machine.setting("localPlayerName");
 }
 
-// The program started again on the same home: Play, Local network, Resume.
-::testing::AssertionResult resumeLocalGame(Machine& machine)
+// From the main screen, or the Play screen it already shows: Local network,
+// Resume, until the game is back.
+::testing::AssertionResult resumeOnScreen(Machine& machine)
 {
-    machine.start();
-    if (!machine.navigate("playButton", "localBadgeHost"))
+    if (!machine.waitForNode("localBadgeHost", nullptr, 5s) && !machine.navigate("playButton", "localBadgeHost"))
         return ::testing::AssertionFailure() << "no saved local game offered\n" << machine.uiMap();
     if (!machine.navigate("localNetworkButton", "rightButton"))
         return ::testing::AssertionFailure() << "no resume box\n" << machine.uiMap();
@@ -665,6 +667,13 @@ TEST(LocalProgram, TheNameFieldSwitchesTheTextSuperSamplingWithinBounds)
     if (!gameShown())
         return ::testing::AssertionFailure() << "the game did not come back\n" << machine.uiMap() << machine.log();
     return ::testing::AssertionSuccess();
+}
+
+// The program started again on the same home: Play, Local network, Resume.
+::testing::AssertionResult resumeLocalGame(Machine& machine)
+{
+    machine.start();
+    return resumeOnScreen(machine);
 }
 
 // The last line of a log, after a point, matching the pattern (its first group).
@@ -1172,5 +1181,296 @@ TEST(LocalProgram, OptionsNamingAnUnknownExpansionAreToldCorruptedAndThePlayerGo
     ASSERT_TRUE(machine.navigate("centerButton", "createButton")) << machine.uiMap();
     EXPECT_EQ(machine.stop(), 0);
 }
+
+// ---------------------------------------------------------------- behind the waiting panel
+
+enum class Behind { Host, Joiner };
+enum class Aim { AConquestTarget, AnOwnRegionInTheRedeployment, TheStepsButton };
+
+std::string nameOf(Behind side) { return side == Behind::Host ? "TheHost" : "TheJoiner"; }
+std::string nameOf(Aim aim)
+{
+    switch (aim) {
+    case Aim::AConquestTarget:
+        return "AConquestTarget";
+    case Aim::AnOwnRegionInTheRedeployment:
+        return "AnOwnRegionInTheRedeployment";
+    case Aim::TheStepsButton:
+        return "TheStepsButton";
+    }
+    return "?";
+}
+
+const std::regex kRegionTarget("FocusableNode:mapTarget:[a-z]+[0-9]+");
+const std::regex kStepButton("finishCurrentStateButton");
+// The waiting panel's one button in a game: Leave.
+const std::string kLeave = "cancelButton";
+
+const std::string& targetOf(Aim aim, const std::regex** pattern)
+{
+    static const std::string region = "a region", button = "the step's button";
+    *pattern = aim == Aim::TheStepsButton ? &kStepButton : &kRegionTarget;
+    return aim == Aim::TheStepsButton ? button : region;
+}
+
+std::string savedCommit(Machine& machine, const std::string& scratch)
+{
+    return extracted(machine.folder() + "/Local_SavedGame.pbbin", 5, scratch);
+}
+
+// Two saved commits alike, told by their sizes when they are not (they are binary).
+::testing::AssertionResult sameCommit(const std::string& saved, const std::string& expected)
+{
+    if (saved == expected)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a commit of " << saved.size() << " bytes, not the " << expected.size()
+                                         << " of before";
+}
+
+// The names of the seats the save's local record holds.
+std::string savedSeats(Machine& machine, const testsupport::TempDir& tools)
+{
+    const std::string local = tools.file("local.bin");
+    if (extracted(machine.folder() + "/Local_SavedGame.pbbin", 4, local).empty())
+        return "";
+    std::string decoded;
+    testsupport::runCommand(std::string(KV_PROTOC) + " -I" + KV_VRN_PROTO_DIR +
+                                " --decode=com.vornhale.local.LocalService localGame.proto < " + local,
+                            &decoded);
+    std::string names;
+    const std::regex seat("seat \\{\\s*name: \"([^\"]*)\"");
+    for (std::sregex_iterator it(decoded.begin(), decoded.end(), seat), end; it != end; ++it)
+        names += (names.empty() ? "" : ",") + (*it)[1].str();
+    return names;
+}
+
+// Both machines play on until this one's person is in the step of the aim,
+// with its target offered to the keys (the redeployment after one region
+// taken by keys). The person's keys are left where they found the target.
+::testing::AssertionResult playOnTo(Machine& machine, Machine& other, Aim aim)
+{
+    testsupport::ProgressWatch progress("the step of " + nameOf(aim), 5min);
+    const std::regex* target = nullptr;
+    targetOf(aim, &target);
+    bool conquered = aim != Aim::AnOwnRegionInTheRedeployment;
+    for (;;) {
+        if (!progress.moving(gameProgress(machine, "machine") + ", " + gameProgress(other, "other")))
+            return ::testing::AssertionFailure() << progress.report() << "\n" << machine.log() << machine.uiMap();
+        if (machine.hasLabel("End conquests") && !conquered && machine.tabTo(kRegionTarget, 24)) {
+            machine.press("Return");
+            conquered = true;
+            continue;
+        }
+        if (machine.hasLabel("End conquests") && conquered && aim == Aim::AnOwnRegionInTheRedeployment) {
+            machine.click("finishCurrentStateButton");
+            testsupport::waitFor([&] { return !machine.hasLabel("End conquests"); }, 20s);
+            continue;
+        }
+        const bool inStep = aim == Aim::AnOwnRegionInTheRedeployment
+                                ? conquered && (machine.hasLabel("End turn") || machine.hasLabel("Done"))
+                                : machine.hasLabel("End conquests");
+        if (inStep && machine.tabTo(*target, 24))
+            return ::testing::AssertionSuccess();
+        playAStep(other);
+        // The person under test picks and plays on, but never ends the step it waits for.
+        if (!machine.hasLabel("End conquests"))
+            playAStep(machine);
+        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+    }
+}
+
+// One machine behind its waiting panel: the other killed in the game.
+::testing::AssertionResult cutOff(Machine& behind, Machine& other)
+{
+    if (!other.signal(SIGKILL))
+        return ::testing::AssertionFailure() << "the other machine could not be stopped";
+    other.stop();
+    if (!behind.waitForLog("left the game: wait for them to come back, or leave.", 180s))
+        return ::testing::AssertionFailure() << "no waiting panel\n" << behind.log();
+    if (!behind.waitForNode(kLeave, nullptr, 60s))
+        return ::testing::AssertionFailure() << "no Leave\n" << behind.uiMap();
+    return ::testing::AssertionSuccess();
+}
+
+struct BehindThePanelCase {
+    Behind side;
+    Aim aim;
+};
+
+void PrintTo(const BehindThePanelCase& row, std::ostream* out) { *out << nameOf(row.side) << " " << nameOf(row.aim); }
+
+// The two machines of a game on a private network, the row's side the one left behind its waiting panel.
+template <typename Row>
+class TwoMachines : public ::testing::TestWithParam<Row> {
+protected:
+    TwoMachines()
+        : host(net.a()), client(net.b()), behind(this->GetParam().side == Behind::Host ? host : client),
+          other(this->GetParam().side == Behind::Host ? client : host)
+    {}
+    testsupport::NetnsPair net;
+    Machine host, client;
+    Machine& behind;
+    Machine& other;
+};
+
+class BehindTheWaitingPanel : public TwoMachines<BehindThePanelCase> {};
+
+// The keys of a person behind the waiting panel walk its Leave alone: the
+// board's targets and the step's button are out of their reach, so the
+// game stands as it was when the other machine went, on both machines
+// once it is back.
+TEST_P(BehindTheWaitingPanel, TheKeysReachNeitherTheBoardNorTheRules)
+{
+    const BehindThePanelCase row = GetParam();
+    REQUIRE_NETNS(net);
+    ASSERT_TRUE(startBoth(host, client));
+    ASSERT_TRUE(meetInAGame(host, client));
+    ASSERT_TRUE(playOnTo(behind, other, row.aim));
+    testsupport::TempDir tools;
+    const std::string before = savedCommit(behind, tools.file("before.bin"));
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_TRUE(cutOff(behind, other));
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("panel.bin")), before))
+        << "the panel keeps the game as it stood";
+    const std::regex* target = nullptr;
+    const std::string aimed = targetOf(row.aim, &target);
+    std::vector<std::string> stops;
+    const bool reached = behind.tabTo(*target, 16, &stops);
+    if (reached)
+        behind.press("Return"); // as the player did: Return on what the keys reached
+    EXPECT_FALSE(reached) << "the keys reached " << aimed << " behind the panel";
+    for (const std::string& stop : stops)
+        EXPECT_EQ(stop, kLeave) << "Tab left the panel";
+    EXPECT_FALSE(stops.empty());
+    behind.keepWindowShot("local-behind-the-panel-" + nameOf(row.side) + "-" + nameOf(row.aim));
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("after.bin")), before)) << "the game moved behind the panel";
+
+    // The other machine comes back: both go on from the commit of before.
+    const std::size_t from = behind.log().size();
+    ASSERT_TRUE(resumeLocalGame(other));
+    ASSERT_TRUE(behind.waitForLog("LocalInGameController: every person is back", 180s)) << behind.log().substr(from);
+    EXPECT_TRUE(saveTheSameCommit(host, client));
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("back.bin")), before));
+    EXPECT_TRUE(sameCommit(savedCommit(other, tools.file("other.bin")), before));
+    host.stop();
+    client.stop();
+}
+
+// Every side and aim at full length; in ./test the host's keys on a conquest target.
+std::vector<BehindThePanelCase> behindThePanelCases()
+{
+    if (!testsupport::fullLength())
+        return {{Behind::Host, Aim::AConquestTarget}};
+    std::vector<BehindThePanelCase> all;
+    for (Behind side : {Behind::Host, Behind::Joiner})
+        for (Aim aim : {Aim::AConquestTarget, Aim::AnOwnRegionInTheRedeployment, Aim::TheStepsButton})
+            all.push_back({side, aim});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalProgram, BehindTheWaitingPanel, ::testing::ValuesIn(behindThePanelCases()),
+                         [](const ::testing::TestParamInfo<BehindThePanelCase>& info) {
+                             return nameOf(info.param.side) + "_" + nameOf(info.param.aim);
+                         });
+
+enum class Way { ByPointer, ByKeys };
+
+struct LeaveCase {
+    Behind side;
+    Way way;
+};
+
+void PrintTo(const LeaveCase& row, std::ostream* out)
+{
+    *out << nameOf(row.side) << (row.way == Way::ByKeys ? " by keys" : " by the pointer");
+}
+
+class LeavingThroughTheWaitingPanel : public TwoMachines<LeaveCase> {};
+
+// The panel's Leave keeps the game with both seats: Resume on the Play
+// screen offers it as it offers a game left by the menu, and once the other
+// machine resumes too, both go on at the turn the game stood at.
+TEST_P(LeavingThroughTheWaitingPanel, KeepsTheGameWithItsSeatsToResumeAtItsTurn)
+{
+    const LeaveCase row = GetParam();
+    REQUIRE_NETNS(net);
+    ASSERT_TRUE(startBothOnLocalScreen(host, client));
+    ASSERT_TRUE(typeName(host, "Hosty"));
+    ASSERT_TRUE(typeName(client, "Guesty"));
+    ASSERT_TRUE(meetInAGame(host, client));
+    ASSERT_TRUE(behind.waitForLog("LocalInGameController: turn ")) << behind.log();
+    for (int i = 0; i < 4; ++i)
+        playAStep(host), playAStep(client);
+    testsupport::TempDir tools;
+    ASSERT_TRUE(cutOff(behind, other));
+    const std::string stoodAt = lastMatch(behind.log(), kTurn);
+    const std::string commit = savedCommit(behind, tools.file("before.bin"));
+    ASSERT_FALSE(stoodAt.empty()) << behind.log();
+
+    if (row.way == Way::ByPointer) {
+        ASSERT_TRUE(behind.click(kLeave));
+    } else {
+        ASSERT_TRUE(behind.press("Tab"));
+        EXPECT_EQ(behind.focused(), kLeave);
+        ASSERT_TRUE(behind.press("Return"));
+    }
+    ASSERT_TRUE(behind.waitForNode("localBadgeHost", nullptr, 60s)) << "not back on the Play screen with the game\n"
+                                                                    << behind.uiMap() << behind.log();
+    EXPECT_EQ(savedSeats(behind, tools), "Hosty,Guesty");
+    EXPECT_TRUE(sameCommit(savedCommit(behind, tools.file("left.bin")), commit));
+
+    // The host's Resume first (it waits for the joiner), then the joiner's.
+    const std::size_t hostFrom = host.log().size(), clientFrom = client.log().size();
+    if (row.side == Behind::Joiner)
+        host.start();
+    auto hostBack = std::async(std::launch::async, [&] { return resumeOnScreen(host); });
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            return host.log().find("LocalPlayWaitingPanel: seated", hostFrom) != std::string::npos ||
+                   hostBack.wait_for(0s) == std::future_status::ready;
+        },
+        120s))
+        << host.log();
+    if (row.side == Behind::Host)
+        client.start();
+    const auto clientBack = resumeOnScreen(client);
+    EXPECT_TRUE(hostBack.get());
+    ASSERT_TRUE(clientBack);
+    const std::regex goesOn("the game goes on at (turn [0-9]+, seat [0-9]+)");
+    std::string hostAt, clientAt;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            hostAt = lastMatch(host.log(), goesOn, hostFrom);
+            clientAt = lastMatch(client.log(), goesOn, clientFrom);
+            return !hostAt.empty() && !clientAt.empty();
+        },
+        120s))
+        << host.log() << client.log();
+    EXPECT_EQ(hostAt, stoodAt);
+    EXPECT_EQ(clientAt, stoodAt);
+    EXPECT_FALSE(behind.logHas("Cannot create Gamebox")) << behind.log();
+    behind.keepWindowShot("local-resumed-after-leave-" + nameOf(row.side));
+    host.stop();
+    client.stop();
+}
+
+// Every side and way at full length; in ./test the joiner's Leave by keys.
+std::vector<LeaveCase> leaveCases()
+{
+    if (!testsupport::fullLength())
+        return {{Behind::Joiner, Way::ByKeys}};
+    std::vector<LeaveCase> all;
+    for (Behind side : {Behind::Host, Behind::Joiner})
+        for (Way way : {Way::ByPointer, Way::ByKeys})
+            all.push_back({side, way});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalProgram, LeavingThroughTheWaitingPanel, ::testing::ValuesIn(leaveCases()),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) {
+                             return nameOf(info.param.side) +
+                                    (info.param.way == Way::ByKeys ? "_ByKeys" : "_ByPointer");
+                         });
 
 } // namespace

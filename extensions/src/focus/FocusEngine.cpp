@@ -453,6 +453,10 @@ GXNode* FocusEngine::topmostTrap()
     return nullptr;
 }
 
+// The screen's switch (off while its animations play) holds its own
+// controls; a dialog or panel shown over it takes the keys all the same.
+bool FocusEngine::takesInput() { return _interactionEnabled || topmostTrap() != nullptr; }
+
 void FocusEngine::focusFirst()
 {
     if (GXNode* trap = topmostTrap()) {
@@ -660,7 +664,7 @@ void FocusEngine::focusPreviousInOrder() { stepInOrder(false); }
 
 void FocusEngine::stepInOrder(bool forward)
 {
-    if (!_interactionEnabled || startOrRecover(Direction::None))
+    if (!takesInput() || startOrRecover(Direction::None))
         return;
     // A focused container may step through its own objects first.
     auto chain = managerChain();
@@ -698,7 +702,7 @@ void FocusEngine::stepInOrder(bool forward)
 
 void FocusEngine::onDirectionalInput(const Direction& direction)
 {
-    if (!_interactionEnabled)
+    if (!takesInput())
         return;
     const Direction::Code code = direction.getDirectionCode();
     if (code == Direction::None || startOrRecover(code))
@@ -715,7 +719,7 @@ void FocusEngine::onDirectionalInput(const Direction& direction)
 
 bool FocusEngine::offerButton(std::uint16_t button)
 {
-    if (!_interactionEnabled || !_active)
+    if (!takesInput() || !_active)
         return false;
     auto chain = managerChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
@@ -734,7 +738,17 @@ bool FocusEngine::offerBackWithin(const GXNode* root)
 
 void FocusEngine::onButton(std::uint16_t button)
 {
-    if (!_interactionEnabled || !_active || offerButton(button))
+    if (!takesInput() || !_active)
+        return;
+    // A focus left behind a dialog or panel that came over it goes into it, and presses nothing behind it.
+    if (GXNode* trap = topmostTrap()) {
+        GXNode* focused = getFocusedNode();
+        if (!focused || (focused != trap && !trap->isAncestor(focused))) {
+            focusObject(trap, Direction::none());
+            return;
+        }
+    }
+    if (offerButton(button))
         return;
     if (button == static_cast<std::uint16_t>(GamepadButton::A)) {
         if (auto* object = FocusableObject::fromNode(getFocusedNode()))
@@ -746,7 +760,7 @@ void FocusEngine::onButton(std::uint16_t button)
 
 bool FocusEngine::onPageKey(PageKey key)
 {
-    if (!_interactionEnabled || !_active)
+    if (!takesInput() || !_active)
         return false;
     auto chain = managerChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)

@@ -89,7 +89,7 @@ void LocalInGameController::_listen()
 bool LocalInGameController::saveLocalGame()
 {
     kvdm::Game* game = getGame();
-    if (!game || !_service)
+    if (!game || !_service || _serviceReset)
         return false;
     // A finished game is not offered again (a commit of its last move may come after the end).
     if (_gameOver || game->getGameState().playerState() == kvdm::EPlayerState::AfterEnd)
@@ -154,15 +154,25 @@ void LocalInGameController::willLeaveScreen(const std::error_code& reason)
     if (!clean || !_service)
         return;
     saveLocalGame();
-    _service->resetService();
+    _resetService();
 }
 
 void LocalInGameController::detachFromScreen(bool gameOver)
 {
-    if (!gameOver && _service)
-        _service->resetService();
+    if (!gameOver)
+        _resetService();
     _closeWaitingPanel();
     _screen = nullptr;
+}
+
+// The service forgets the game's seats and state: whatever is saved later
+// would be a game without players.
+void LocalInGameController::_resetService()
+{
+    if (!_service)
+        return;
+    _serviceReset = true;
+    _service->resetService();
 }
 
 void LocalInGameController::onSeatsChanged(const Seats& seats, int seat, const std::error_code& error)
@@ -328,8 +338,10 @@ void LocalInGameController::_onWaitingPanelFinished()
 {
     _waitingPanel = nullptr;
     BOOST_LOG_TRIVIAL(info) << "LocalInGameController - the player stopped waiting for the others";
-    if (_service)
-        _service->resetService();
+    // Kept as it stands, seats and all, before the service lets the game go:
+    // Resume offers it as it offers a game left by the menu.
+    saveLocalGame();
+    _resetService();
     Tracking::Tracker::getInstance().events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::quit;
     Tracking::Tracker::getInstance().events.get<Tracking::Match::player_result_field>() = Tracking::PlayerResult::unset;
     if (_screen)

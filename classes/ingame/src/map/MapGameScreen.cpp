@@ -150,7 +150,7 @@ void MapGameScreen::_placeMap(bool displayModeZero)
     auto self = sharedSentinel();
     manager->setInputGate([self] {
         auto* screen = self ? static_cast<MapGameScreen*>(self->object) : nullptr;
-        return screen && screen->isUserInteractionEnabled();
+        return screen && screen->isUserInteractionEnabled() && !isBoardCovered();
     });
     _mapContainer->addChild(_map);
     _fitMap();
@@ -250,7 +250,7 @@ std::vector<MapFocusTarget> MapGameScreen::getMapTargets()
 {
     std::vector<MapFocusTarget> targets;
     TokenGroupLayerManager* manager = getTokenGroupLayerManager();
-    if (!_map || !manager || !_game || _gameOver || !_game->getGameBox())
+    if (!_map || !manager || !_game || _gameOver || !_game->getGameBox() || isBoardCovered())
         return targets;
     try {
         if (!_game->isLocalPlayerTurn() || !_game->isReadyForAction())
@@ -265,6 +265,15 @@ std::vector<MapFocusTarget> MapGameScreen::getMapTargets()
         targets.clear();
     }
     return targets;
+}
+
+// Whatever lies over the board and holds the keys as a dialog (every box and
+// panel the game screens lay over it announces itself to the focus engine
+// so): the board and the rules behind it wait until it has gone.
+bool MapGameScreen::isBoardCovered()
+{
+    gx::extension::FocusEngine* engine = gx::extension::FocusEngine::getInstance();
+    return engine && engine->isTrapShown();
 }
 
 void MapGameScreen::_installMapFocus()
@@ -339,7 +348,7 @@ void MapGameScreen::putBackWhatCannotAct()
 void MapGameScreen::activateMapTarget(const kvdm::Region* region, const std::string& typeName)
 {
     TokenGroupLayerManager* manager = getTokenGroupLayerManager();
-    if (!manager || !region || !_game || _gameOver || !_game->isLocalPlayerTurn())
+    if (!manager || !region || !_game || _gameOver || !_game->isLocalPlayerTurn() || isBoardCovered())
         return;
     TokenGroupLayerMap* layers = typeName.empty() ? nullptr : _map->getRegionLayers(region);
     TokenGroupLayer* stack = layers ? layers->find(typeName) : nullptr;

@@ -15,6 +15,10 @@
 //   label "awayLabel" names the seated players whose light is off.
 // - Start or Cancel fades the panel out (0.25 s) and then calls the finish
 //   callback once; further clicks after the first do nothing.
+// - While shown it has the keys as a dialog does: the focus stays among its
+//   controls (entering on Start when it can start, else on Cancel), Return
+//   presses the focused one and Escape presses Cancel; nothing behind it
+//   takes a key. The focus leaves it as soon as it starts to go.
 // - Only the host's panel has a Start button and reacts to seat clicks;
 //   its own seat (index 0) never does.
 // - Each change of who is seated is logged once ("seated <names>").
@@ -24,6 +28,8 @@
 #include "kvoffline/SetupAvatarController.h"
 
 #include "kvingame/controllers/LocalWaitingRoom.h"
+
+#include "groundfloor/PanelFocus.h"
 
 #include <functional>
 #include <memory>
@@ -102,6 +108,7 @@ private:
     void _onStartClicked(gx::GXObject* sender, unsigned int event);
     void _onCancelClicked(gx::GXObject* sender, unsigned int event);
     void _showWhoIsAway();
+    void _takeKeys();
 
     bool _host;
     const VRN::PlayerColor* _color;
@@ -116,6 +123,7 @@ private:
     bool _inGame = false;
     std::string _awayText;
     std::string _seatedNames;
+    gx::extension::PanelFocus _keys;
 };
 
 // Installs the panel as the waiting room of local-network game screens.

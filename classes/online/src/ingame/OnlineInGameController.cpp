@@ -440,6 +440,7 @@ void OnlineInGameController::showWaitPanel(float)
             self->leaveGame(kvdm::make_error_code(kvdm::kClientDisconnected));
     });
     _screen->addChild(_waitPanel->getRootNode(), 1000);
+    _waitPanel->takeKeys();
     VRN::NotificationCenter::getInstance().postNotification("MessageBoxControllerWillShow", _waitPanel.get());
     logInfo(textOf() << "OnlineInGameController - waiting for the server");
 }
@@ -452,6 +453,7 @@ void OnlineInGameController::hideWaitPanel()
         return;
     auto panel = std::move(_waitPanel);
     _waitPanel = nullptr;
+    panel->releaseKeys();
     if (gx::GXNode* root = panel->getRootNode(); root && root->getParent()) {
         root->removeFromParentAndCleanup(true);
         VRN::NotificationCenter::getInstance().postNotification("MessageBoxControllerDidHide", panel.get());

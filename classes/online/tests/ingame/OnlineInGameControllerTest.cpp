@@ -13,6 +13,8 @@
 
 #include "groundfloor/MessageBoxController.h"
 #include "groundfloor/PresenceIndicator.h"
+#include "groundfloor/ScreenFocusController.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include "testsupport/LogCapture.h"
 
@@ -77,6 +79,18 @@ protected:
         gx::GXSpriteFrame* wanted = gx::GXSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame.c_str());
         return sprite && wanted && sprite->isFrameDisplayed(wanted);
     }
+    // A game whose next commit the server holds, with the wait panel shown over it; its cancel button.
+    void showTheWaitPanel(GameScreen*& screen, gx::GXNode*& cancel)
+    {
+        startServer(world({worldGame(42, {kMe, kBob}, 1)}));
+        screen = openGameScreen(42);
+        ASSERT_TRUE(serverTurnIs(1));
+        delayCommits(0, true);
+        VRN::LCGRandomGenerator random(3);
+        ASSERT_TRUE(kvdm::RandomPlayDriver::playOneAction(*screen->getGame(), random));
+        cancel = waitForNamed("cancelButton", std::chrono::seconds(10));
+        ASSERT_NE(cancel, nullptr) << "no wait panel while the commit is held";
+    }
     int waitPanels = 0;
 };
 
@@ -113,18 +127,35 @@ TEST_F(OnlineInGameControllerTest, ACommitAnsweredAfterTwoAndAHalfSecondsShowsTh
 TEST_F(OnlineInGameControllerTest, TheWaitPanelsCancelLeavesTheGameWithClientDisconnected)
 {
     testsupport::LogCapture logs;
-    startServer(world({worldGame(42, {kMe, kBob}, 1)}));
-    GameScreen* screen = openGameScreen(42);
-    ASSERT_TRUE(serverTurnIs(1));
-    delayCommits(0, true);
-    VRN::LCGRandomGenerator random(3);
-    ASSERT_TRUE(kvdm::RandomPlayDriver::playOneAction(*screen->getGame(), random));
-    gx::GXNode* cancel = waitForNamed("cancelButton", std::chrono::seconds(10));
-    ASSERT_NE(cancel, nullptr) << "no wait panel while the commit is held";
+    GameScreen* screen = nullptr;
+    gx::GXNode* cancel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTheWaitPanel(screen, cancel));
     ASSERT_NE(controllerOf(screen)->getWaitPanel(), nullptr);
     click(cancel);
     EXPECT_TRUE(pumpUntil([&] { return running<GameScreen>() == nullptr; })) << "the game screen stayed";
     EXPECT_TRUE(logs.has("OnlineInGameController - leaving the game: Client disconnected"));
+    server->releaseHeld();
+}
+
+// The wait panel holds the keys as a box does: Tab stays on its button and
+// Escape presses it, which leaves the game.
+TEST_F(OnlineInGameControllerTest, TheWaitPanelHoldsTheKeysAndItsEscapeLeavesTheGame)
+{
+    testsupport::LogCapture logs;
+    GameScreen* screen = nullptr;
+    gx::GXNode* cancel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showTheWaitPanel(screen, cancel));
+    gx::extension::FocusEngine* engine = gx::extension::focusNavigationEngine();
+    ASSERT_NE(engine, nullptr);
+    for (int press = 0; press < 3; ++press) {
+        xdotool("key --window %1 Tab");
+        EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == cancel; }))
+            << "Tab " << press + 1 << " left the wait panel";
+    }
+    xdotool("key --window %1 Escape");
+    EXPECT_TRUE(pumpUntil([&] { return running<GameScreen>() == nullptr; })) << "Escape did not leave";
+    EXPECT_TRUE(logs.has("OnlineInGameController - leaving the game: Client disconnected"));
+    EXPECT_TRUE(gx::extension::MessageBoxController::shownMessageBoxes().empty()) << "a question came instead";
     server->releaseHeld();
 }
 

@@ -24,7 +24,10 @@
 //   map during an animation), keeps the focus; Tab goes on from its place.
 // - While a container whose manager traps the focus (a dialog) is shown,
 //   the first input and every move start inside the topmost such container:
-//   the newest shown of those announced with addTrap.
+//   the newest shown of those announced with addTrap. Such a container takes
+//   the keys even while the screen's interaction is off (its animations
+//   play), and Return or Escape on a focus still left behind it brings the
+//   focus into it and presses nothing.
 // - Tab lets the focused containers step through their own objects (from
 //   the inside out), else moves to the next focusable object in tree order,
 //   wrapping; Shift+Tab does the same backwards, coming into a container on
@@ -218,6 +221,7 @@ private:
     GXNode* nearestContainer(GXNode* node, GXNode* root);
     void focusFirst();
     GXNode* topmostTrap();
+    bool takesInput();
     GXNode* trapOf(GXNode* node);
     bool refuses(GXNode* container);
     bool insideRefusing(GXNode* node);

@@ -20,6 +20,10 @@
 // - The save is written again after every commit of the engine, so that a
 //   program that quits or is killed resumes where the others are.
 // - A save that cannot be written is logged; the game goes on.
+// - Leaving, by the menu or by the waiting room's Leave, keeps the save as
+//   the game stood (its seats too), so that it is offered to resume. Once
+//   the service has been reset nothing is saved any more: its seats and
+//   state are gone by then.
 #include "kvingame/core/InGameController.h"
 
 #include <memory>
@@ -65,6 +69,7 @@ private:
     void _onWaitingPanelFinished();
     void _resync();
     void _onResynced();
+    void _resetService();
     unsigned int _hostSeat() const;
     LocalWaitingRoom* _room() const;
 
@@ -73,6 +78,7 @@ private:
     // This device lost the host and joined it again since every person was last here.
     bool _rejoined = false;
     bool _gameOver = false;
+    bool _serviceReset = false;
 };
 
 } // namespace kvapp

@@ -19,6 +19,10 @@
 //   the rules' state change) and its tokens can no longer be taken, or the
 //   turn is no longer the local player's (a stack that stays is judged
 //   again where it hovers); the words of a refused drop go with the turn.
+// - While a dialog or panel lies over the board (a message box, the in-game
+//   menu or one of its panels, the combo details, a waiting room: whatever
+//   holds the keys as a dialog, isBoardCovered) the board offers no target
+//   and neither keys nor the pointer act on it.
 // - Without a map (no container, no game) every operation does nothing.
 // - Main thread only.
 #include "kvingame/core/GameScreen.h"
@@ -61,6 +65,8 @@ public:
     // with the map's focus node for it. Empty when none, outside the local
     // player's turn, while an action is under way or without a map.
     std::vector<MapFocusTarget> getMapTargets();
+    // A dialog or panel that holds the keys lies over the board.
+    static bool isBoardCovered();
     // Enter on a map target, on the local player's turn: on a stack it lifts
     // it (or, lifted, puts it back); on a region it drops the lifted stack,
     // else the hand's first stack the rules let act there, as a drag would.

@@ -5,7 +5,9 @@
 //   0 without a game).
 // - WaitForServerResponseController ("WaitForServerResponseController"):
 //   the panel over the game while the engine waits too long for the server;
-//   its cancel button calls the cancel handler (none: nothing).
+//   its cancel button calls the cancel handler (none: nothing). Between
+//   takeKeys and releaseKeys it holds the keys as a dialog: the focus stays
+//   on its button, and Escape presses it.
 // - GoToNextOnlineGameController ("GoToNextOnlineGameController"): the
 //   corner panel that leads to the next online game waiting for the player,
 //   with a badge counting the games waiting (the current one left out).
@@ -26,6 +28,7 @@
 #include "kvoffline/BadgeController.h"
 
 #include "groundfloor/NodeController.h"
+#include "groundfloor/PanelFocus.h"
 
 #include <cstdint>
 #include <functional>
@@ -63,6 +66,12 @@ public:
     ~WaitForServerResponseController() override;
     void setCancelHandler(CancelHandler handler) { _cancel = std::move(handler); }
     void _onCancel(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    // Once laid over the game, and as it goes.
+    void takeKeys()
+    {
+        _keys.open(getRootNode(), [this] { _onCancel(); });
+    }
+    void releaseKeys() { _keys.closed(); }
 
 protected:
     WaitForServerResponseController() = default;
@@ -72,6 +81,7 @@ protected:
 private:
     CancelHandler _cancel;
     gx::GXNode* _cancelButton = nullptr;
+    gx::extension::PanelFocus _keys;
 };
 
 class GoToNextOnlineGameController : public gx::extension::NodeController {
