@@ -142,26 +142,11 @@ protected:
         ASSERT_TRUE(pressActingUntil(app, [&] { return actingStep(app) != step || savedSeat() != seat; }))
             << "a press on \"" << step << "\" did not move the step on";
     }
-    // Presses the acting player's finish button (the device handed over
-    // first) until the effect shows, each press once the program has taken
-    // the one before and come to rest.
+    // Presses the acting player's finish button, the device handed over first, until the effect shows.
     static bool pressActingUntil(const Launcher& app, const std::function<bool()>& effect,
                                  std::chrono::milliseconds limit = 90s)
     {
-        return testsupport::waitFor(
-            [&] {
-                if (effect())
-                    return true;
-                passDevice(app);
-                const std::optional<Rect> button = actingFinishButton(app);
-                if (!button)
-                    return false;
-                const long before = app.inputs();
-                app.click(*button);
-                app.waitSettled(before, 20s);
-                return effect();
-            },
-            limit);
+        return kvscreentest::pressActingUntil(app, effect, limit, [&app] { passDevice(app); });
     }
     // Presses the acting player's steps on until the save says another seat plays.
     void endTurn(const Launcher& app, int seat)
