@@ -246,11 +246,12 @@ void ActionButtonsController::_update(const Animation* running)
     for (GXNode* node : {_finishButton, _declineButton})
         if (node)
             node->setVisible(true);
-    _setActionButtonsEnabled(false);
     kvdm::GameState& state = _game->getGameState();
     // A pick starts a turn afresh: what the button said when this player's last one ended stays behind.
     if (state.currentPlayer() == _player && state.playerState() == kvdm::EPlayerState::PickCombo)
         _showStartingLook();
+    // After the look: a face put in place is drawn as the button is.
+    _setActionButtonsEnabled(false);
     if (!_screen->isUserInteractionEnabled() || !_game->isLocalPlayerTurn() || state.currentPlayer() != _player ||
         _stackLifted())
         return;
