@@ -313,6 +313,7 @@ void ActionButtonsController::setNextAction(const std::string& name)
                                                                             : "button-action-done.png";
     if (GXSpriteFrame* frame = dockart::frameNamed(image))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
+    _showsStartingLook = false;
     std::string title = dockart::localized("NextActionLabel_" + name);
     if (title.empty())
         title = dockart::localized("NextActionLabel_Other");
@@ -325,8 +326,9 @@ void ActionButtonsController::setNextAction(const std::string& name)
 void ActionButtonsController::_showStartingLook()
 {
     GXControlButton* finish = getFinishButton();
-    if (!finish)
+    if (!finish || _showsStartingLook)
         return;
+    _showsStartingLook = true;
     if (GXSpriteFrame* frame = dockart::frameNamed(kStartingImage))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
     _setFinishTitle(dockart::localized(kStartingTitle));

@@ -123,6 +123,8 @@ private:
     int _seat = -1;
     // The key of the replaced-state observation.
     char _stateObserver = 0;
+    // The finish button looks as laid out (no action named since).
+    bool _showsStartingLook = true;
     gx::GXNode* _finishButton = nullptr;
     gx::GXNode* _declineButton = nullptr;
     gx::GXNode* _skipButton = nullptr;
