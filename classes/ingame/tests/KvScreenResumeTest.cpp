@@ -98,8 +98,22 @@ protected:
         }
         FAIL() << "no seed saves seat " << r.seat << " in " << r.state;
     }
-    // The seat to play as the save the program keeps says.
+    // The seat to play and its step (the rules' player state) as the save the program keeps says.
     int savedSeat() const { return stateField(decode(savePath()), "active_player_id"); }
+    int savedStep() const
+    {
+        std::smatch m;
+        const std::string decoded = decode(savePath());
+        return std::regex_search(decoded, m, std::regex("\n  state \\{\n    state: ([0-9]+)")) ? std::stoi(m[1]) : 0;
+    }
+    // What the screen says now, for a failure's message.
+    static std::string shown(const Launcher& app)
+    {
+        std::string all;
+        for (const std::string& label : app.labels())
+            all += "\"" + label + "\" ";
+        return all;
+    }
     // The pass-the-device box of a pass-and-play game, answered.
     static void passDevice(const Launcher& app)
     {
@@ -109,7 +123,8 @@ protected:
                 "centerButton", [&] { return !app.find("centerButton", box); }, 30s);
     }
     // Until the acting player's step shows, the device handed over.
-    static bool stepShows(const Launcher& app)
+    // A pick waits for the picker's button, which comes in after the dock's.
+    bool stepShows(const Launcher& app) const
     {
         return testsupport::waitFor(
             [&] {
@@ -117,10 +132,13 @@ protected:
                 Rect r;
                 if (!app.waitSettled(-1, 10s))
                     return false;
-                return app.find("confirmSelectionButton", r) || !actingStep(app).empty();
+                if (savedStep() == kPickStep)
+                    return app.find("confirmSelectionButton", r);
+                return !actingStep(app).empty();
             },
             120s);
     }
+    static constexpr int kPickStep = 3;
     // The acting player's step says what it is and a press moves it on; a pick
     // (the picker's button) goes on into the conquests.
     void serveStep(const Launcher& app, const std::string& words)
@@ -140,7 +158,8 @@ protected:
             EXPECT_EQ(step, words);
         const int seat = savedSeat();
         ASSERT_TRUE(pressActingUntil(app, [&] { return actingStep(app) != step || savedSeat() != seat; }))
-            << "a press on \"" << step << "\" did not move the step on";
+            << "a press on \"" << step << "\" did not move the step on; seat " << savedSeat() << " in step "
+            << savedStep() << ", the screen shows " << shown(app);
     }
     // Presses the acting player's finish button, the device handed over first, until the effect shows.
     static bool pressActingUntil(const Launcher& app, const std::function<bool()>& effect,
