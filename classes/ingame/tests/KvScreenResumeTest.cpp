@@ -34,7 +34,7 @@ struct Resumed;
 void PrintTo(const Resumed& row, std::ostream* out);
 
 struct Resumed {
-    const char* name;
+    std::string name;
     int players;
     int displayMode;
     bool faceToFace;
@@ -238,15 +238,12 @@ std::vector<Resumed> everyRow()
     };
     const Step steps[] = {
         {"Pick", "PickCombo"}, {"Conquests", "ConquerOrDeclineOrAbandon"}, {"Redeployment", "Redeploy"}};
-    static std::vector<std::string> names;
-    names.clear();
-    names.reserve(std::size(screens) * 2 * std::size(steps));
     std::vector<Resumed> rows;
     for (const Screen& s : screens)
         for (int seat : {0, 1})
             for (const Step& step : steps) {
-                names.push_back(std::string(s.name) + (seat ? "_Second" : "_First") + step.name);
-                rows.push_back({names.back().c_str(), s.players, s.displayMode, s.faceToFace, seat, step.state, "", 4});
+                rows.push_back({std::string(s.name) + (seat ? "_Second" : "_First") + step.name, s.players,
+                                s.displayMode, s.faceToFace, seat, step.state, "", 4});
             }
     rows.push_back({"2Or3Players_FirstBerserkDie", 2, 2, false, 0, "Conquer", "kvdm::BerserkPower", 1});
     rows.push_back(kRows[1]);
@@ -257,6 +254,6 @@ INSTANTIATE_TEST_SUITE_P(Resumed, KvScreenResume,
                          ::testing::ValuesIn(testsupport::fullLength()
                                                  ? everyRow()
                                                  : std::vector<Resumed>(std::begin(kRows), std::end(kRows))),
-                         [](const ::testing::TestParamInfo<Resumed>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Resumed>& info) { return info.param.name; });
 
 } // namespace
