@@ -412,22 +412,33 @@ inline std::string actingStep(const Launcher& app)
     return button ? textIn(app, *button) : std::string();
 }
 
-// Presses the acting player's finish button until it offers the next step.
-inline bool finishActingStepTo(const Launcher& app, const std::string& next)
+// Presses the acting player's finish button until the effect shows, each
+// press once the program has taken the one before and come to rest;
+// `beforeEach` runs ahead of each press (a box to answer first).
+inline bool pressActingUntil(const Launcher& app, const std::function<bool()>& effect,
+                             std::chrono::milliseconds limit = 90s, const std::function<void()>& beforeEach = {})
 {
     return testsupport::waitFor(
         [&] {
-            if (actingStep(app) == next)
+            if (effect())
                 return true;
+            if (beforeEach)
+                beforeEach();
             const std::optional<Rect> button = actingFinishButton(app);
             if (!button)
                 return false;
             const long before = app.inputs();
             app.click(*button);
             app.waitSettled(before, 20s);
-            return actingStep(app) == next;
+            return effect();
         },
-        90s);
+        limit);
+}
+
+// Presses the acting player's finish button until it offers the next step.
+inline bool finishActingStepTo(const Launcher& app, const std::string& next)
+{
+    return pressActingUntil(app, [&] { return actingStep(app) == next; });
 }
 
 inline std::string decode(const std::string& path)

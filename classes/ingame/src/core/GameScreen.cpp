@@ -540,7 +540,9 @@ void GameScreen::_preloadPicturesShownLater()
 
 void GameScreen::onEnterTransitionDidFinish()
 {
+    const bool before = isUserInteractionEnabled();
     gx::extension::Screen::onEnterTransitionDidFinish();
+    _tellInteractionChange(before);
     if (_appeared || !_game)
         return;
     _appeared = true;
@@ -552,6 +554,33 @@ void GameScreen::onEnterTransitionDidFinish()
         showCurrentPlayer();
     if (_controller)
         _controller->onScreenDidAppear();
+}
+
+void GameScreen::onExitWillStart()
+{
+    const bool before = isUserInteractionEnabled();
+    gx::extension::Screen::onExitWillStart();
+    _tellInteractionChange(before);
+}
+
+void GameScreen::onExitTransitionDidStart()
+{
+    const bool before = isUserInteractionEnabled();
+    gx::extension::Screen::onExitTransitionDidStart();
+    _tellInteractionChange(before);
+}
+
+void GameScreen::setEnabled(bool enabled)
+{
+    const bool before = isUserInteractionEnabled();
+    gx::extension::Screen::setEnabled(enabled);
+    _tellInteractionChange(before);
+}
+
+void GameScreen::_tellInteractionChange(bool before)
+{
+    if (isUserInteractionEnabled() != before)
+        rulesCenter().postNotification(kUserInteractionChanged, this);
 }
 
 void GameScreen::onExit()

@@ -35,6 +35,9 @@ namespace {
 constexpr int kSkipSlideTag = 10;
 constexpr float kSkipSlideSeconds = 0.1f;
 constexpr int kRulesPriority = -10000;
+// The finish button's look as laid out, before the rules name an action.
+const char* const kStartingTitle = "NextActionLabel_FinishTurn";
+const char* const kStartingImage = "button-action-done.png";
 
 GXControlButton* button(GXNode* node) { return dynamic_cast<GXControlButton*>(node); }
 
@@ -59,6 +62,7 @@ GXObjectPtr<ActionButtonsController> ActionButtonsController::create()
 ActionButtonsController::~ActionButtonsController()
 {
     VRN::NotificationCenter::getInstance().removeObserver(this);
+    VRN::NotificationCenter::getInstance().removeObserver(&_stateObserver);
     for (GXNode* node : {_finishButton, _declineButton, _skipButton})
         if (node)
             node->release();
@@ -83,7 +87,7 @@ void ActionButtonsController::_didLoad()
         finish->addTarget(this, gxcontrol_selector(ActionButtonsController::onFinish), GXControlEvent::TouchUpInside);
         // Never blank, not even while it waits (a drag, another player's turn):
         // the end of the turn until the rules name the next action.
-        _setFinishTitle(dockart::localized("NextActionLabel_FinishTurn"));
+        _setFinishTitle(dockart::localized(kStartingTitle));
     }
     if (GXControlButton* decline = getDeclineButton()) {
         decline->addTarget(this, gxcontrol_selector(ActionButtonsController::onDecline), GXControlEvent::TouchUpInside);
@@ -108,12 +112,54 @@ void ActionButtonsController::setPlayer(kvdm::Game* game, GameScreen* screen, kv
     if (game == _game && player == _player && screen == _screen)
         return;
     VRN::NotificationCenter::getInstance().removeObserver(this);
+    VRN::NotificationCenter::getInstance().removeObserver(&_stateObserver);
     _game = game;
     _screen = screen;
     _player = player;
+    _seat = player ? player->seat() : -1;
     _focusPlacedTurn = -1;
+    _followReplacedState();
     _observe();
     updateButtons();
+}
+
+// A state replaced as a whole (a resumed game's) brings new players: the
+// buttons go on with their seat's, as the docks do, whoever owns them.
+void ActionButtonsController::_followReplacedState()
+{
+    if (!_game || !_screen)
+        return;
+    auto self = sharedSentinel();
+    VRN::NotificationCenter::getInstance().addObserver(
+        &_stateObserver, kvdm::NotificationNames::FullGameStateChanged, [self](void*, const VRN::Notification&) {
+            if (self && self->object)
+                static_cast<ActionButtonsController*>(self->object)->_onReplacedState();
+        });
+}
+
+void ActionButtonsController::_onReplacedState()
+{
+    kvdm::GameState& state = _game->getGameState();
+    // The old players are gone already: nothing may reach them again.
+    _player = _seat >= 0 && size_t(_seat) < state.playerCount() ? state.player(_seat) : nullptr;
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+    _observe();
+    _queueUpdate();
+}
+
+void ActionButtonsController::_queueUpdate()
+{
+    if (!_screen || !_screen->getAnimationQueue()) {
+        updateButtons();
+        return;
+    }
+    auto self = sharedSentinel();
+    _screen->getAnimationQueue()->queueInstant(
+        [self](const AnimationPtr& step) {
+            if (self && self->object)
+                static_cast<ActionButtonsController*>(self->object)->_update(step.get());
+        },
+        true);
 }
 
 void ActionButtonsController::_observe()
@@ -123,19 +169,8 @@ void ActionButtonsController::_observe()
     VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
     auto self = sharedSentinel();
     auto queued = [self](void*, const VRN::Notification&) {
-        if (!self || !self->object)
-            return;
-        auto* me = static_cast<ActionButtonsController*>(self->object);
-        if (!me->_screen || !me->_screen->getAnimationQueue()) {
-            me->updateButtons();
-            return;
-        }
-        me->_screen->getAnimationQueue()->queueInstant(
-            [self](const AnimationPtr& step) {
-                if (self && self->object)
-                    static_cast<ActionButtonsController*>(self->object)->_update(step.get());
-            },
-            true);
+        if (self && self->object)
+            static_cast<ActionButtonsController*>(self->object)->_queueUpdate();
     };
     kvdm::GameState& state = _game->getGameState();
     for (int seat = 0; seat < static_cast<int>(state.playerCount()); ++seat) {
@@ -211,9 +246,14 @@ void ActionButtonsController::_update(const Animation* running)
     for (GXNode* node : {_finishButton, _declineButton})
         if (node)
             node->setVisible(true);
+    kvdm::GameState& state = _game->getGameState();
+    // A pick starts a turn afresh: what the button said when this player's last one ended stays behind.
+    if (state.currentPlayer() == _player && state.playerState() == kvdm::EPlayerState::PickCombo)
+        _showStartingLook();
+    // After the look: a face put in place is drawn as the button is.
     _setActionButtonsEnabled(false);
-    if (!_screen->isUserInteractionEnabled() || !_game->isLocalPlayerTurn() ||
-        _game->getGameState().currentPlayer() != _player || _stackLifted())
+    if (!_screen->isUserInteractionEnabled() || !_game->isLocalPlayerTurn() || state.currentPlayer() != _player ||
+        _stackLifted())
         return;
     if (_game->canFinishCurrentState()) {
         const std::string next = _game->getFinishStateActionName(*_player);
@@ -221,7 +261,7 @@ void ActionButtonsController::_update(const Animation* running)
             setNextAction(next);
     }
     showEnabled(getDeclineButton(), _canDecline());
-    const int turn = _game->getGameState().turn();
+    const int turn = state.turn();
     _placeFocus(turn != _focusPlacedTurn);
     _focusPlacedTurn = turn;
 }
@@ -273,6 +313,7 @@ void ActionButtonsController::setNextAction(const std::string& name)
                                                                             : "button-action-done.png";
     if (GXSpriteFrame* frame = dockart::frameNamed(image))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
+    _showsStartingLook = false;
     std::string title = dockart::localized("NextActionLabel_" + name);
     if (title.empty())
         title = dockart::localized("NextActionLabel_Other");
@@ -280,6 +321,18 @@ void ActionButtonsController::setNextAction(const std::string& name)
     // An empty text leaves the button without a tooltip.
     finish->setTooltipText(dockart::localized("Tooltip_NextAction_" + name));
     showEnabled(finish, true);
+}
+
+void ActionButtonsController::_showStartingLook()
+{
+    GXControlButton* finish = getFinishButton();
+    if (!finish || _showsStartingLook)
+        return;
+    _showsStartingLook = true;
+    if (GXSpriteFrame* frame = dockart::frameNamed(kStartingImage))
+        finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
+    _setFinishTitle(dockart::localized(kStartingTitle));
+    finish->setTooltipText("");
 }
 
 // The disabled button keeps the title greyed.

@@ -590,6 +590,8 @@ void PlayerDockController::refreshTokenLayers(const kvdm::Tokens& hand)
         _liftedLayers.remove(name, true);
     }
     layoutTokenLayers();
+    // Every refresh, the direct one of setPlayer too (a resumed game's rolled die), shows the die beside the hand.
+    updateBonusIndicator(nullptr);
 }
 
 size_t PlayerDockController::getShownHandCount() const
@@ -672,7 +674,6 @@ void PlayerDockController::queueTokenLayersRefresh()
         if (dock->_refreshCounter < 0 || !dock->_player)
             return;
         dock->refreshTokenLayers(dock->_player->handTokens());
-        dock->updateBonusIndicator(nullptr);
     });
 }
 

@@ -210,6 +210,11 @@ public:
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
+    // The screen's own switch (its entrance, its exit): a change of what a
+    // player may do is told as the queue's is.
+    void onExitWillStart() override;
+    void onExitTransitionDidStart() override;
+    void setEnabled(bool enabled) override;
 
 protected:
     GameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode);
@@ -258,6 +263,8 @@ protected:
     int _shownSeat = -1;
     size_t _appliedEvents = 0;
     bool _queueAllowsInput = true;
+    // Posts kUserInteractionChanged when isUserInteractionEnabled is no longer `before`.
+    void _tellInteractionChange(bool before);
     bool _hurrying = false;
     float _timeScaleBeforeHurry = 1.0f;
     int _hurryIdleFrames = 0;

@@ -7,7 +7,9 @@
 //
 // Contract:
 // - setPlayer moves every observation to the given game, screen and player;
-//   the rules' state changes reach the buttons in animation-queue order.
+//   the rules' state changes reach the buttons in animation-queue order. A
+//   game state replaced as a whole (a resumed game's) moves them to the new
+//   player of the same seat.
 // - While the screen's queue runs a skippable animation only the skip button
 //   shows (the screen says which are, GameScreen::canSkipAnimation); it
 //   hurries the screen through what is queued (GameScreen::skipAnimations).
@@ -21,7 +23,9 @@
 //   "NextActionLabel_<name>" (the next action the rules name; "FinishTurn"
 //   until they name one), never blank; its image "button-action-redeployed.png"
 //   for "Redeploy", "button-action-roll.png" for "MayRollDie" and
-//   "button-action-done.png" otherwise.
+//   "button-action-done.png" otherwise. In this player's pick it reads as
+//   laid out ("End turn", done image, no tooltip), as in the game's first
+//   pick, whatever the last turn left on it.
 // - Handlers ask the rules again right before acting; an action the rules
 //   refuse (std::exception or VRN::Exception) is logged, the buttons are
 //   recomputed and nothing escapes the handler. The decline box may stay
@@ -88,7 +92,15 @@ protected:
 
 private:
     void _observe();
+    // Observes the replacement of the game state as a whole (kept apart from
+    // the other observations, which it registers again).
+    void _followReplacedState();
+    void _onReplacedState();
+    // An update when the screen's queue reaches what is queued now.
+    void _queueUpdate();
     void _update(const gx::Animation* running);
+    // The finish button as laid out: "End turn" on the done image, no tooltip.
+    void _showStartingLook();
 
     void _setActionButtonsEnabled(bool enabled);
     // Whether this player may go into decline now.
@@ -107,6 +119,12 @@ private:
     kvdm::Game* _game = nullptr;
     GameScreen* _screen = nullptr;
     kvdm::Player* _player = nullptr;
+    // The seat of the player, to find its player in a replaced game state.
+    int _seat = -1;
+    // The key of the replaced-state observation.
+    char _stateObserver = 0;
+    // The finish button looks as laid out (no action named since).
+    bool _showsStartingLook = true;
     gx::GXNode* _finishButton = nullptr;
     gx::GXNode* _declineButton = nullptr;
     gx::GXNode* _skipButton = nullptr;

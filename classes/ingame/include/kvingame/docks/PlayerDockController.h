@@ -25,6 +25,9 @@
 //   taken, or go back into the hand.
 // - Other players' token moves fly a one-token piece of the stack they
 //   come from; the stack shows the rest until the rules' move refreshes it.
+// - Every hand refresh (setPlayer's own too) ends with the bonus indicator:
+//   the die the active player rolled stands beside the race's stack while
+//   the rules hold a die value, also in a resumed game.
 // - The player's clock (a TimerIndicatorController embedded in the dock's
 //   layout, "timerControllerRootNode") is kept when the layout has one and hidden
 //   until an online game gives it a time; a layout without it has none.
