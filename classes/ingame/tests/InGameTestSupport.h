@@ -280,6 +280,29 @@ protected:
     }
 };
 
+// A scene for a game screen read in English; the screen lets go of its game
+// before the scene goes.
+class EnglishScreenSceneTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
+                                                         "/en.lproj/localizedStrings.xml");
+    }
+    void TearDown() override
+    {
+        if (screen)
+            screen->setGame(nullptr);
+        screen = nullptr;
+        SceneTest::TearDown();
+    }
+
+    gx::GXObjectPtr<kvapp::GameScreen> screen;
+};
+
 // The map input scene with a game on a game screen; the screen lets go of
 // the game, and the test stops observing, before the scene goes.
 class GameOnMapSceneTest : public MapInputSceneTest {

@@ -76,22 +76,8 @@ std::string pressTakerName(gx::GXNode* node)
     return out;
 }
 
-class BoardPressTest : public ingametest::SceneTest, public ::testing::WithParamInterface<PressScreen> {
+class BoardPressTest : public ingametest::EnglishScreenSceneTest, public ::testing::WithParamInterface<PressScreen> {
 protected:
-    void SetUp() override
-    {
-        ingametest::SceneTest::SetUp();
-        gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
-                                                         "/en.lproj/localizedStrings.xml");
-    }
-    void TearDown() override
-    {
-        if (screen)
-            screen->setGame(nullptr);
-        screen = nullptr;
-        ingametest::SceneTest::TearDown();
-    }
-
     // kvplay's game saved where `when` says, on the screen the factory makes for it, waiting for the person.
     void showScreen(const PressScreen& s, const std::string& when)
     {
@@ -212,7 +198,6 @@ protected:
     }
 
     testsupport::TempDir saves;
-    gx::GXObjectPtr<kvapp::GameScreen> screen;
     kvapp::BoardGameScreen* board = nullptr;
     int _games = 0;
 };

@@ -38,24 +38,8 @@ std::string titleOf(GXControlButton* button)
     return title ? title->getCString() : std::string();
 }
 
-class ResumedStepButtonsTest : public ingametest::SceneTest {
+class ResumedStepButtonsTest : public ingametest::EnglishScreenSceneTest {
 protected:
-    void SetUp() override
-    {
-        ingametest::SceneTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
-                                                     "/en.lproj/localizedStrings.xml");
-    }
-    void TearDown() override
-    {
-        if (screen)
-            screen->setGame(nullptr);
-        screen = nullptr;
-        ingametest::SceneTest::TearDown();
-    }
-
     // kvplay's game saved as asked ("--players 2 --seed 2 --save-at-turn 2"),
     // loaded and shown on the small face-to-face screen until it waits for
     // the player to act.
@@ -92,7 +76,6 @@ protected:
     }
 
     std::shared_ptr<kvdm::Game> game;
-    GameScreen::ScreenPtr screen;
     GameScreen_F2FSmall* small = nullptr;
 };
 
