@@ -18,12 +18,15 @@
 #include "onlineui/players/PlayerInLobbyInfoController.h"
 #include "onlineui/session/UISession.h"
 
+#include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXUITestMap.h"
 #include "groundfloor/MessageBoxController.h"
 #include "gxext/controls/GXControlButton.h"
 #include "gxext/controls/GXEditBox.h"
 
 #include "gx/GXTransition.h"
+
+#include "VRN/NotificationCenter.h"
 
 #include "asyncclient/Error.h"
 
@@ -295,6 +298,50 @@ TEST_F(OnlineArenaScreenTest, AGameJustLeftIsNotPendingAgainWhileTheListsStillSe
                join->getJoinButton()->isEnabled();
     })) << "the seat freed is not offered to join";
     EXPECT_FALSE(arena->isPendingGameShown());
+}
+
+// Left while the arena has no session, the game cannot be left on the server, which still seats the player: once
+// a session is back, the list that seats him shows it as his pending game again, with its leave button and no
+// Create beside it.
+TEST_F(OnlineArenaScreenTest, AGameLeftWithoutASessionIsThePendingGameAgainOnceAListSeatsThePlayer)
+{
+    startServerWithBobsOpenGame(3);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    ASSERT_TRUE(joinBobsGame(*arena));
+    const OnlineArenaScreen::OpenGames seated = arena->getOpenGames();
+    ASSERT_EQ(seated.size(), 1u);
+    ASSERT_EQ(seated[0]->players.size(), 2u);
+    // The player's session is signed out, and the arena, back in the foreground, waits for the next one: the
+    // server holds back its answer to the sign-in.
+    asyncclient::test::Behaviour signIn;
+    signIn.set_request_number(cva::AsyncAuthRequest::async_auth_request.number());
+    signIn.set_hold(true);
+    server->setBehaviour(signIn);
+    const std::size_t signIns = requests(signIn.request_number()).size();
+    authentication::AuthenticationManager::signOut();
+    VRN::NotificationCenter::getInstance().postNotification(
+        VRN::Notification(gx::extension::constants::ApplicationWillEnterForeground));
+    ASSERT_TRUE(pumpUntil([&] { return requests(signIn.request_number()).size() > signIns; })) << "no sign-in asked";
+    ASSERT_EQ(arena->getGameInterface(), nullptr);
+    ASSERT_TRUE(arena->isPendingGameShown());
+    click(arena->getNode("leaveGameButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !arena->isPendingGameShown() && arena->getNode("frontFace")->isVisible(); }))
+        << "the leave button did not turn the card back";
+    cva::StatusReport game;
+    ASSERT_TRUE(server->game(700, game));
+    EXPECT_EQ(game.players_size(), 2) << "the server heard a leave without a session";
+
+    server->releaseHeld();
+    ASSERT_TRUE(pumpUntil([&] { return arena->getGameInterface() != nullptr; })) << "no session came back";
+    arena->_onGameListReceived(seated);
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
+        << "the game seating the player is not his pending game again";
+    auto shown = arena->getPendingGameController()->getGameDetails();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->gameId, 700);
+    EXPECT_NE(findNamed("leaveGameButton"), nullptr) << "the pending game cannot be left";
+    EXPECT_EQ(findNamed("createButton"), nullptr) << "Create stands beside the pending game";
 }
 
 // A game the player left and joined again in the same visit is his pending game again, whether he joins it
