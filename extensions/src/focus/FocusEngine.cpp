@@ -741,12 +741,9 @@ void FocusEngine::onButton(std::uint16_t button)
     if (!takesInput() || !_active)
         return;
     // A focus left behind a dialog or panel that came over it goes into it, and presses nothing behind it.
-    if (GXNode* trap = topmostTrap()) {
-        GXNode* focused = getFocusedNode();
-        if (!focused || (focused != trap && !trap->isAncestor(focused))) {
-            focusObject(trap, Direction::none());
-            return;
-        }
+    if (topmostTrap() && focusIsLost()) {
+        recoverFocus(Direction::None);
+        return;
     }
     if (offerButton(button))
         return;
