@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,9 +107,20 @@ bool answers(int display, bool abstractToo, std::string& why)
     return false;
 }
 
+// Xvfb that takes the signal just before it sleeps for its clients sleeps on: one that has not
+// ended a while after asking is killed, so that the test never waits on it for good.
 void reap(pid_t pid)
 {
+    const int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     ::kill(pid, SIGTERM);
+    if (exited >= 0) {
+        pollfd ended{exited, POLLIN, 0};
+        int ready;
+        while ((ready = ::poll(&ended, 1, 10000)) < 0 && errno == EINTR) {}
+        if (ready == 0)
+            ::kill(pid, SIGKILL);
+        ::close(exited);
+    }
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
