@@ -604,8 +604,18 @@ void SoundManager::openSound(const std::function<void(const std::string&)>& onPa
         onDone();
 }
 
+namespace {
+SoundManager* s_standIn = nullptr;
+} // namespace
+
+SoundManager::StandIn::StandIn(SoundManager& standIn) : _previous(s_standIn) { s_standIn = &standIn; }
+
+SoundManager::StandIn::~StandIn() { s_standIn = _previous; }
+
 SoundManager* SoundManager::getInstance()
 {
+    if (s_standIn)
+        return s_standIn;
     static std::unique_ptr<SoundManager> holder = [] {
         auto sdl = std::make_unique<SoundManagerSDL>();
         std::unique_ptr<SoundManager> chosen;

@@ -202,4 +202,22 @@ TEST(SoundManagerInstance, WithoutAnAudioDeviceIsTheSilentOneAndStaysTheSame)
     EXPECT_EQ(first->play("click1", "Default", false, false), 0.25f);
 }
 
+// A stand-in is the manager while it lives; nested ones give back the one before.
+TEST(SoundManagerInstance, AStandInIsTheManagerWhileItLives)
+{
+    setenv("SDL_AUDIODRIVER", "none-such-driver", 1);
+    SoundManager* process = SoundManager::getInstance();
+    VRN::FakeSoundManager outer, inner;
+    {
+        SoundManager::StandIn outerScope(outer);
+        EXPECT_EQ(SoundManager::getInstance(), &outer);
+        {
+            SoundManager::StandIn innerScope(inner);
+            EXPECT_EQ(SoundManager::getInstance(), &inner);
+        }
+        EXPECT_EQ(SoundManager::getInstance(), &outer);
+    }
+    EXPECT_EQ(SoundManager::getInstance(), process);
+}
+
 } // namespace

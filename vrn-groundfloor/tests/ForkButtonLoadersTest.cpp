@@ -111,6 +111,18 @@ TEST_F(ForkButtonLoadersTest, AnEnhancedButtonsTitleStylesComeFromTheLayoutAndAB
     EXPECT_EQ(logs.count("titleShadowColor: Wrong format for color 4B: 1,2"), 1);
 }
 
+// The offset a group moves an unselected enhanced button by comes from its layout; a new button has none.
+TEST_F(ForkButtonLoadersTest, AnEnhancedButtonTakesItsVerticalOffsetFromTheLayout)
+{
+    Logs logs;
+    auto controller = load();
+    auto* button = dynamic_cast<GXEnhancedControlButton*>(controller->enhanced);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FLOAT_EQ(button->getVerticalOffset(), 6.5f);
+    EXPECT_EQ(logs.count("verticalOffset"), 0) << "the property is the enhanced button's own";
+    EXPECT_FLOAT_EQ(GXEnhancedControlButton::create()->getVerticalOffset(), 0.0f);
+}
+
 TEST_F(ForkButtonLoadersTest, AMultilineTextBoxTakesTextFontAndColoursAndSkipsABadColour)
 {
     Logs logs;

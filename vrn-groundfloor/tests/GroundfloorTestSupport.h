@@ -107,6 +107,35 @@ inline gx::GXNode* firstNamed(gx::GXNode* root, const std::string& name)
     return nullptr;
 }
 
+// Every node of that layout name at or below root, depth first.
+inline std::vector<gx::GXNode*> allNamed(gx::GXNode* root, const std::string& name)
+{
+    std::vector<gx::GXNode*> found;
+    std::function<void(gx::GXNode*)> visit = [&](gx::GXNode* node) {
+        if (node->getAssignedName() == name)
+            found.push_back(node);
+        if (gx::GXArray* children = node->getChildren())
+            for (gx::GXObject* child : *children)
+                visit(static_cast<gx::GXNode*>(child));
+    };
+    if (root)
+        visit(root);
+    return found;
+}
+
+// Runs `load` with the folder searched first, so that a test's own layouts
+// are read in place of the program's of the same name.
+inline void withLayoutsFrom(const std::string& folder, const std::function<void()>& load)
+{
+    gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    std::vector<std::string> first = paths;
+    first.insert(first.begin(), folder + "/");
+    files->setSearchPaths(first);
+    load();
+    files->setSearchPaths(paths);
+}
+
 inline testsupport::PrivateXServer& xserver()
 {
     static testsupport::PrivateXServer server("1600x1000x24");

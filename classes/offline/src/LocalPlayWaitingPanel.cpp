@@ -250,8 +250,7 @@ void LocalPlayWaitingPanel::setInGame()
 {
     _inGame = true;
     if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(cancelButton))
-        button->setTitleForState(gx::GXString::create(localized("LocalPlayWaitingPanel_Leave")),
-                                 gx::extension::GXControlState::Normal);
+        button->setTitleForAllStates(localized("LocalPlayWaitingPanel_Leave"));
     _showWhoIsAway();
 }
 

@@ -53,7 +53,10 @@ void presentScene(gx::GXScene* scene, SceneTransition transition)
     director->replaceScene(shown ? shown : scene, gx::GXDirector::kScreenDisplay);
 }
 
-void playUISound(const std::string& name) { VRN::SoundManager::getInstance()->play(name, "Default", false, false); }
+void playUISound(const std::string& name, bool multipleOccurrences)
+{
+    VRN::SoundManager::getInstance()->play(name, "Default", false, multipleOccurrences);
+}
 
 std::string localized(const std::string& key)
 {

@@ -74,7 +74,7 @@ void PlayScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     selectors->addSelector("onPlaySoloClicked", gxcontrol_selector(PlayScreen::onPlaySoloClicked));
     selectors->addSelector("onPlayFaceToFaceClicked", gxcontrol_selector(PlayScreen::onPlayFaceToFaceClicked));
     selectors->addSelector("onPassAndPlayClicked", gxcontrol_selector(PlayScreen::onPassAndPlayClicked));
-    selectors->addSelector("onPlayLocalClicked", gxcontrol_selector(PlayScreen::onPlayLocalClicked));
+    selectors->addSelector("onLocalPlayClicked", gxcontrol_selector(PlayScreen::onLocalPlayClicked));
     selectors->addSelector("onResumeOnlineGamesClicked", gxcontrol_selector(PlayScreen::onResumeOnlineGamesClicked));
     selectors->addSelector("onOnlineArenaClicked", gxcontrol_selector(PlayScreen::onOnlineArenaClicked));
     selectors->addSelector("onOnlineQuickPlayClicked", gxcontrol_selector(PlayScreen::onOnlineQuickPlayClicked));
@@ -381,7 +381,7 @@ void PlayScreen::_playOffline(int gameType)
     SavedGamesManager::getInstance().offerResume(gameType, answerResumeOffer);
 }
 
-void PlayScreen::onPlayLocalClicked(gx::GXObject*, unsigned int)
+void PlayScreen::onLocalPlayClicked(gx::GXObject*, unsigned int)
 {
     prepareLocalPlay();
     SavedGamesManager::getInstance().offerResume(SavedGamesManager::Local, answerResumeOffer);

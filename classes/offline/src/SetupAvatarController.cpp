@@ -3,8 +3,11 @@
 #include "kvoffline/OfflineSupport.h"
 
 #include "gx/GXActionEase.h"
+#include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
+#include "gx/GXDirector.h"
 #include "gx/GXPropertyActions.h"
+#include "gx/GXScene.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 #include "gxext/controls/GXControlButton.h"
@@ -30,6 +33,28 @@ void setVisible(gx::GXNode* node, bool visible)
 {
     if (node)
         node->setVisible(visible);
+}
+
+constexpr float kPulseSeconds = 0.25f;
+
+gx::GXNode* topOf(gx::GXNode* node)
+{
+    while (node && node->getParent())
+        node = node->getParent();
+    return node;
+}
+
+// The marker at rest in a seat: centred in its resting place at its own size.
+void restIn(gx::GXNode* indicator, gx::GXNode* container, const gx::GXPoint& target)
+{
+    gx::GXObjectPtr<gx::GXNode> keep(indicator);
+    if (indicator->getParent() != container) {
+        if (indicator->getParent())
+            indicator->removeFromParentAndCleanup(false);
+        container->addChild(indicator);
+    }
+    indicator->setPosition(target);
+    indicator->setScale(1.0f);
 }
 
 void dropNode(gx::GXNode*& node)
@@ -123,7 +148,7 @@ void SetupAvatarController::setup(SetupAvatarControllerDelegate* delegate, const
         box->setDelegate(this);
         box->setText(playerName.c_str());
         box->setFontColor(gx::gxColor3B{0, 0, 0});
-        box->setFont("DejaVuSans.ttf", 20);
+        box->setFont("Arial", 20);
         box->setClearsOnBeginEditing(1);
         box->setAutocorrectionType(1);
         // The bound every name keeps, also where it goes to other players.
@@ -277,16 +302,34 @@ void SetupAvatarController::selectFirstToPlay(gx::GXNode* indicator, bool animat
     indicator->stopAllActions();
     gx::GXObjectPtr<gx::GXNode> keep(indicator);
     const gx::GXSize size = firstToPlayIndicatorContainer->getContentSize();
-    if (indicator->getParent())
-        indicator->removeFromParentAndCleanup(false);
-    firstToPlayIndicatorContainer->addChild(indicator);
-    indicator->setPosition(gx::GXPoint(size.width / 2, size.height / 2));
-    // The marker keeps the scale its layout gave it; an animated choice pulses it.
-    const float scale = indicator->getScale();
-    if (animate)
-        indicator->runAction(
-            gx::GXSequence::create(gx::GXEaseOut::create(gx::GXScaleTo::create(0.25f, scale * 1.1f), 2.0f),
-                                   gx::GXEaseIn::create(gx::GXScaleTo::create(0.25f, scale), 2.0f), nullptr));
+    const gx::GXPoint target(size.width / 2, size.height / 2);
+    gx::GXScene* scene = gx::GXDirector::sharedDirector()->getRunningScene();
+    // A seat the running scene does not show yet (a transition brings it in) takes the marker at once.
+    if (!indicator->getParent() || !animate || !scene || topOf(getRootNode()) != scene)
+        restIn(indicator, firstToPlayIndicatorContainer, target);
+    else
+        _flyIndicator(indicator, scene, target);
+}
+
+void SetupAvatarController::_flyIndicator(gx::GXNode* indicator, gx::GXScene* scene, const gx::GXPoint& target)
+{
+    gx::GXNode* root = getRootNode();
+    const float width = root->getContentSize().width;
+    const gx::GXRect shown = gx::GXNode::convertToNodeSpace(scene, root->getParent(), root->boundingBox());
+    const float scale = width > 0 ? shown.size.width / width : 1.0f;
+    const gx::GXPoint from = gx::GXNode::convertToNodeSpace(scene, indicator->getParent(), indicator->getPosition());
+    const gx::GXPoint to = gx::GXNode::convertToNodeSpace(scene, firstToPlayIndicatorContainer, target);
+    indicator->removeFromParentAndCleanup(false);
+    scene->addChild(indicator);
+    indicator->setPosition(from);
+    indicator->setScale(scale);
+    auto* pulse = gx::GXSequence::createWithTwoActions(gx::GXScaleTo::create(kPulseSeconds, scale * 1.1f),
+                                                       gx::GXScaleTo::create(kPulseSeconds, scale));
+    auto* move = gx::GXEaseInOut::create(gx::GXMoveTo::create(2 * kPulseSeconds, to), 2.0f);
+    gx::GXObjectPtr<gx::GXNode> container(firstToPlayIndicatorContainer);
+    auto* land =
+        gx::GXCallLambda::create([indicator, container, target] { restIn(indicator, container.get(), target); });
+    indicator->runAction(gx::GXSequence::createWithTwoActions(gx::GXSpawn::createWithTwoActions(pulse, move), land));
 }
 
 } // namespace kvapp

@@ -46,6 +46,7 @@ TEST(OfflineLayouts, ScreensHaveTheirFrameAndCodeFindsItsNames)
           "member Owner:passAndPlayBadgeHost",
           "member Owner:faceToFaceBadgeHost",
           "callback Owner:onPlaySoloClicked",
+          "callback Owner:onLocalPlayClicked",
           "callback Owner:back",
           "member Owner:loginBannerContainer",
           "member Owner:gamesInProgressRestrictionBadge",

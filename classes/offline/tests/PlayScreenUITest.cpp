@@ -1,7 +1,8 @@
 // The play screen in a window over its real layout: the local-play banner
 // that fades in once the screen is in, and a saved game that could not be
 // resumed: the player is told, the save is removed, the match ends resigned
-// and lost, and the mode's set-up opens when the box is closed.
+// and lost, and the mode's set-up opens when the box is closed; the
+// local-network button's way to the screen.
 #include "../../app/tests/ProgramWindowTest.h"
 
 #include "kvoffline/LocalGameSetupScreen.h"
@@ -16,10 +17,12 @@
 #include "gx/GXDirector.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXRGBAProtocol.h"
+#include "gxext/controls/GXControl.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/MatchEvents.h"
 
+#include <algorithm>
 #include <fstream>
 
 using gftest::firstNamed;
@@ -126,4 +129,18 @@ TEST_F(PlayScreenUITest, ASaveThatCannotBeResumedIsToldRemovedAndEndsItsMatch)
             box->getRootNode()->removeFromParentAndCleanup(true);
         }
     }
+}
+
+// The local-network button reaches the screen through "onLocalPlayClicked":
+// the screen binds that name and the layout's button, which names it, is
+// wired to it once loaded. (Pressed, it would make the local-network service.)
+TEST_F(PlayScreenUITest, TheLocalNetworkButtonIsWiredThroughOnLocalPlayClicked)
+{
+    auto screen = PlayScreen::create();
+    const std::vector<std::string> callbacks = screen->bindingNames().second;
+    EXPECT_NE(std::find(callbacks.begin(), callbacks.end(), "onLocalPlayClicked"), callbacks.end());
+    EXPECT_EQ(std::find(callbacks.begin(), callbacks.end(), "onPlayLocalClicked"), callbacks.end());
+    auto* button = dynamic_cast<gx::extension::GXControl*>(firstNamed(screen.get(), "localNetworkButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->countTargets(gx::extension::GXControlEvent::TouchUpInside), 1u);
 }

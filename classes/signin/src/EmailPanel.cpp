@@ -132,7 +132,9 @@ void EmailPanel::_showPartnerIcons()
         auto* icon = dynamic_cast<GXControlButton*>(fPartnerIcons[i].get());
         GXSpriteFrame* frame = GXSpriteFrame::spriteFrameWithName(partners[i]->getListIconName());
         if (icon && frame) {
-            icon->setBackgroundSpriteFrameForAllStates(frame);
+            for (GXControlState state : {GXControlState::Normal, GXControlState::Highlighted, GXControlState::Disabled,
+                                         GXControlState::Selected})
+                icon->setBackgroundSpriteFrameForState(frame, state);
             icon->setVisible(true);
         }
     }

@@ -101,7 +101,7 @@ void PlatformUserIdChooserPanel::tableCellTouched(GXTableView*, GXTableViewCell*
     auto* chooserCell = dynamic_cast<PlatformUserIdChooserPanelCell*>(cell);
     if (!chooserCell)
         return;
-    VRN::SoundManager::getInstance()->play(VRN::Sounds::ButtonClick, "Default", false, true);
+    VRN::SoundManager::getInstance()->play(VRN::Sounds::ButtonClick, "Default", false, false);
     // The choice replaces this panel at once, while its table still ends the touch: both live to the frame's end.
     retain();
     autorelease();

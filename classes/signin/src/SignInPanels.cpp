@@ -65,7 +65,7 @@ void SimpleMessagePanel::_didLoad()
 {
     sso::setText(messageLabel, fMessage);
     if (auto* control = dynamic_cast<GXControlButton*>(button))
-        control->setTitleForAllStates(fButtonTitle);
+        control->setTitleForState(GXString::create(fButtonTitle), GXControlState::Normal);
 }
 
 bool SimpleMessagePanel::keyPressed(GXKeyCode keyCode)

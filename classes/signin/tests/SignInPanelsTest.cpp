@@ -3,14 +3,16 @@
 // the store partner configured or not, the e-mail question declined and
 // asked again from the seventh day stamp, a cancelled search giving the
 // buttons back, the accounts panel ("# 42", link, API012, refused token),
-// the sign-out of a controller outside any scene, and the pure rules of
-// the edit-login and e-mail panels.
+// the sign-out of a controller outside any scene, the pure rules of the
+// edit-login and e-mail panels, the message panel's button title and the
+// account chooser's click.
 #include "SignInTestSupport.h"
 
 #include "kvsignin/EditLoginPanel.h"
 #include "kvsignin/EmailPanel.h"
 #include "kvsignin/LoginPanel.h"
 #include "kvsignin/PasswordPanel.h"
+#include "kvsignin/PlatformUserIdChooserPanel.h"
 #include "kvsignin/SSOAccountsPanel.h"
 #include "kvsignin/SignInPanels.h"
 
@@ -22,6 +24,9 @@
 #include "webservices/PushNotificationManager.h"
 
 #include "gx/GXImage.h"
+#include "gx/GXSpriteFrame.h"
+#include "gxext/controls/GXScale9Sprite.h"
+#include "sound/SoundManager.h"
 
 #include "VRN/Permissions.h"
 #include "VRN/StringUtils.h"
@@ -729,4 +734,123 @@ TEST_F(AccountsPanelTest, ATouchOnTheDeveloperLineOpensTheLongTextUntilItLosesTh
     EXPECT_TRUE(logs.has("non apple app id - ")) << "the developer text is logged";
     for (const std::string& line : logs.records())
         EXPECT_EQ(line.find(token), std::string::npos) << line;
+}
+
+namespace {
+
+// What is played, in the order of everything the test notes.
+struct RecordingSounds : VRN::FakeSoundManager {
+    explicit RecordingSounds(std::vector<std::string>& trace) : trace(trace) {}
+    float play(const std::string& name, const std::string& category, bool fadeIn, bool multiple) override
+    {
+        trace.push_back("play " + name + " " + category + " " + std::to_string(fadeIn) + std::to_string(multiple));
+        return 0.25f;
+    }
+    std::vector<std::string>& trace;
+};
+
+GXControlButton* buttonNamed(gx::GXNode* root, const std::string& name)
+{
+    GXControlButton* found = nullptr;
+    sitest::visit(root, [&](gx::GXNode* node) {
+        if (!found && node->getAssignedName() == name)
+            found = dynamic_cast<GXControlButton*>(node);
+    });
+    return found;
+}
+
+} // namespace
+
+// The message panel's button takes the caller's title for the normal state
+// only: read from a layout that gives the pressed state a title of its own,
+// the pressed button keeps that one.
+TEST_F(SignInTest, TheMessagePanelsButtonTakesItsTitleForTheNormalStateOnly)
+{
+    gx::GXObjectPtr<SimpleMessagePanel> panel;
+    gftest::withLayoutsFrom(KVSIGNIN_TEST_LAYOUTS,
+                            [&] { panel = SimpleMessagePanel::create("Signed in", "Welcome back.", "Close"); });
+    GXControlButton* button = buttonNamed(panel->getRootNode(), "button");
+    ASSERT_NE(button, nullptr);
+    EXPECT_STREQ(button->getTitleForState(GXControlState::Normal)->getCString(), "Close");
+    EXPECT_STREQ(button->getTitleForState(GXControlState::Highlighted)->getCString(), "Pressed");
+    EXPECT_STREQ(button->getTitleForState(GXControlState::Disabled)->getCString(), "Close") << "falls back on normal";
+    EXPECT_EQ(sitest::titleOf(button), "Close");
+    button->setHighlighted(true);
+    EXPECT_EQ(sitest::titleOf(button), "Pressed");
+}
+
+// Touching the third of five cells plays "ButtonClick" in "Default" once,
+// with neither a fade nor a second occurrence, then hands the third id over.
+TEST_F(SignInTest, TouchingAnAccountChooserCellClicksThenHandsItsIdOver)
+{
+    auto panel = PlatformUserIdChooserPanel::create({"first", "second", "third", "fourth", "fifth"});
+    scene->addChild(panel->getRootNode());
+    pump(2);
+    std::vector<std::string> trace;
+    panel->fChosenCallback = [&](PlatformUserIdChooserPanel*, const std::string& id) {
+        trace.push_back("chosen " + id);
+    };
+    PlatformUserIdChooserPanelCell* third = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        sitest::visit(panel->getRootNode(), [&](gx::GXNode* node) {
+            auto* cell = dynamic_cast<PlatformUserIdChooserPanelCell*>(node);
+            if (cell && cell->getPlatformUserId() == "third")
+                third = cell;
+        });
+        return third != nullptr;
+    }));
+    RecordingSounds sounds(trace);
+    VRN::SoundManager::StandIn standIn(sounds);
+    panel->tableCellTouched(panel->getTableView(), third);
+    EXPECT_EQ(trace, (std::vector<std::string>{"play ButtonClick Default 00", "chosen third"}));
+    panel->getRootNode()->removeFromParentAndCleanup(true);
+}
+
+namespace {
+
+// A partner that can give the player's e-mail, listed with its icon.
+class ListedPartner : public VRN::SSOPartner {
+public:
+    std::string getPartnerName() const override { return "Listed"; }
+    std::string getDisplayName() const override { return "Listed"; }
+    std::string getListIconName() const override { return "ui-button-primary.png"; }
+    std::string getIconName() const override { return ""; }
+    std::string getPartnerCode() const override { return "98"; }
+    std::string getPartnerUserId() const override { return ""; }
+    std::string getPartnerUserName() const override { return ""; }
+    std::string getPartnerLinkId() const override { return ""; }
+    bool isListedInEmailPanel() const override { return true; }
+    bool isAuthenticated() const override { return false; }
+    void authenticate(AuthCompletion completion) override
+    {
+        if (completion)
+            completion(this, false);
+    }
+    void authenticateSilently() override {}
+    bool providesUserInfo() const override { return false; }
+    std::vector<std::string> getFriends() const override { return {}; }
+    void createLoginWebService(const std::string&, const std::string&, ServiceCompletion) override {}
+};
+
+} // namespace
+
+// Asking for the e-mail, the panel gives a listed partner's icon button the
+// partner's picture for each of the control states 1, 2, 4 and 8.
+TEST_F(SignInTest, TheAskEmailPanelsPartnerIconTakesItsPictureForEveryControlState)
+{
+    VRN::SSOPartner::registerPartner(std::make_unique<ListedPartner>());
+    gx::GXSpriteFrame* picture = gx::GXSpriteFrame::spriteFrameWithName("ui-button-primary.png");
+    ASSERT_NE(picture, nullptr);
+    auto panel = EmailPanel::create(EmailPanelModeAsk);
+    GXControlButton* icon = buttonNamed(panel->getRootNode(), "partner_icon1");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    for (const GXControlState state :
+         {GXControlState::Normal, GXControlState::Highlighted, GXControlState::Disabled, GXControlState::Selected}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        auto* own = static_cast<GXScale9Sprite*>(
+            icon->getBackgroundSpriteDispatchTable()->objectForKey(static_cast<int>(state)));
+        ASSERT_NE(own, nullptr) << "the state has a background of its own";
+        EXPECT_EQ(own->getOriginalSize(), picture->getRect().size) << "the partner's picture";
+    }
 }

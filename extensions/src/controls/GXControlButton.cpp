@@ -271,6 +271,12 @@ void GXControlButton::setBackgroundSpriteDispatchTable(GXDictionary* t)
 
 // ---- per-state tables
 
+bool GXControlButton::showsEntryOf(GXDictionary* table, GXControlState state)
+{
+    const GXControlState shown = getState();
+    return shown == state || (state == GXControlState::Normal && table && !table->objectForKey(key(shown)));
+}
+
 GXString* GXControlButton::getTitleForState(GXControlState state)
 {
     if (!_titleDispatchTable)
@@ -289,7 +295,7 @@ void GXControlButton::setTitleForState(GXString* title, GXControlState state)
     _titleDispatchTable->removeObjectForKey(key(state));
     if (title)
         _titleDispatchTable->setObject(title, key(state));
-    if (getState() == state)
+    if (showsEntryOf(_titleDispatchTable, state))
         needsLayout();
 }
 
@@ -309,7 +315,7 @@ void GXControlButton::setTitleColorForState(const gxColor3B& colour, GXControlSt
         return;
     _titleColorDispatchTable->removeObjectForKey(key(state));
     _titleColorDispatchTable->setObject(GXColor3bObject::create(colour), key(state));
-    if (getState() == state)
+    if (showsEntryOf(_titleColorDispatchTable, state))
         needsLayout();
 }
 
@@ -338,7 +344,7 @@ void GXControlButton::setTitleLabelForState(GXNode* label, GXControlState state)
     label->setAnchorPoint(GXPoint(0.5f, 0.5f));
     if (label->getParent() != this)
         addChild(label, 1);
-    if (getState() == state)
+    if (showsEntryOf(_titleLabelDispatchTable, state))
         needsLayout();
 }
 
@@ -406,7 +412,7 @@ void GXControlButton::setBackgroundSpriteForState(GXScale9Sprite* sprite, GXCont
         sprite->setPreferredSize(GXSize(_preferredSize.width + 1, _preferredSize.height + 1));
         sprite->setPreferredSize(_preferredSize);
     }
-    if (getState() == state)
+    if (showsEntryOf(_backgroundSpriteDispatchTable, state))
         needsLayout();
 }
 

@@ -139,6 +139,8 @@ void GXEnhancedControlButtonLoader::onHandlePropTypeFloat(GXNode* node, GXNode* 
                 enhanced->setMinimumFontSize(value);
             return false;
         });
+    } else if (name == "verticalOffset") {
+        button->setVerticalOffset(value);
     } else {
         GXControlButtonLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
     }

@@ -167,6 +167,63 @@ TEST_F(ControlButtonTest, PerStateTitlesColoursAndLabelsFallBackToNormal)
     EXPECT_STREQ(b->getTitleForState(S::Selected)->getCString(), "All");
 }
 
+// A Normal entry set while another state shows it (that state has none of
+// its own) is shown at once; a state with its own entry keeps it.
+TEST_F(ControlButtonTest, ANormalEntryIsShownAtOnceByTheStatesThatFallBackOnIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(GXControlButton*)> setNormal;
+        std::function<void(GXControlButton*)> setHighlighted;
+        std::function<bool(GXControlButton*)> showsNormal;
+    };
+    GXScale9Sprite* normalBackground = nullptr;
+    FixedLabel* normalLabel = nullptr;
+    const Case cases[] = {
+        {"title", [](GXControlButton* b) { b->setTitleForState(GXString::create("Leave"), S::Normal); },
+         [](GXControlButton* b) { b->setTitleForState(GXString::create("Press"), S::Highlighted); },
+         [](GXControlButton* b) { return title(b) == "Leave"; }},
+        {"title colour",
+         [](GXControlButton* b) {
+             b->setTitleColorForState(gxColor3B{7, 8, 9}, S::Normal);
+         },
+         [](GXControlButton* b) {
+             b->setTitleColorForState(gxColor3B{1, 1, 1}, S::Highlighted);
+         },
+         [](GXControlButton* b) {
+             return b->getCurrentTitleColor() == gxColor3B{7, 8, 9};
+         }},
+        {"title label",
+         [&](GXControlButton* b) {
+             normalLabel = FixedLabel::make(40, 10);
+             b->setTitleLabelForState(normalLabel, S::Normal);
+         },
+         [](GXControlButton* b) { b->setTitleLabelForState(FixedLabel::make(20, 10), S::Highlighted); },
+         [&](GXControlButton* b) { return b->getTitleLabel() == normalLabel; }},
+        {"background",
+         [&](GXControlButton* b) {
+             normalBackground = GXScale9Sprite::create();
+             b->setBackgroundSpriteForState(normalBackground, S::Normal);
+         },
+         [](GXControlButton* b) { b->setBackgroundSpriteForState(GXScale9Sprite::create(), S::Highlighted); },
+         [&](GXControlButton* b) { return b->getBackgroundSprite() == normalBackground; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXControlButton* fallsBack = button();
+        fallsBack->setHighlighted(true);
+        c.setNormal(fallsBack);
+        EXPECT_TRUE(c.showsNormal(fallsBack)) << "a highlighted button without its own entry";
+        GXControlButton* own = button();
+        c.setHighlighted(own);
+        own->setHighlighted(true);
+        c.setNormal(own);
+        EXPECT_FALSE(c.showsNormal(own)) << "a highlighted button with its own entry";
+        own->setHighlighted(false);
+        EXPECT_TRUE(c.showsNormal(own));
+    }
+}
+
 TEST_F(ControlButtonTest, StateChangesFollowTheSetters)
 {
     GXControlButton* b = button();

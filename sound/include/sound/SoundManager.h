@@ -5,7 +5,8 @@
 //
 // Contract:
 // - getInstance() never returns null: the SDL manager when the audio device
-//   opens, otherwise the silent FakeSoundManager, for the whole run.
+//   opens, otherwise the silent FakeSoundManager, for the whole run; while
+//   a StandIn lives, its manager.
 // - Main thread only. Volumes are 0.0 to 1.0, durations in seconds.
 // - play returns the sound's duration (0 for music and for a sound that
 //   cannot be played); the silent manager answers 0.25.
@@ -19,8 +20,21 @@ public:
     static const std::string kDefaultCategory; // "Default"
     static const std::string kMusicCategory;   // "Music"
 
-    // The process-wide manager, made on the first call.
+    // The process-wide manager, made on the first call; a stand-in while one is in place.
     static SoundManager* getInstance();
+
+    // Puts a stand-in in place of the process-wide manager for its own
+    // lifetime (tests read what is played through it); they nest.
+    class StandIn {
+    public:
+        explicit StandIn(SoundManager& standIn);
+        ~StandIn();
+        StandIn(const StandIn&) = delete;
+        StandIn& operator=(const StandIn&) = delete;
+
+    private:
+        SoundManager* _previous;
+    };
 
     virtual ~SoundManager() = default;
 

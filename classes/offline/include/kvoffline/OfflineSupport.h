@@ -33,8 +33,9 @@ enum class SceneTransition { CrossFade, FromRight, FromLeft, FromLeftSlow, PageT
 
 void presentScene(gx::GXScene* scene, SceneTransition transition);
 
-// Plays an interface sound once in the category "Default".
-void playUISound(const std::string& name);
+// Plays an interface sound once in the category "Default"; with
+// multipleOccurrences it may sound again while an earlier one still plays.
+void playUISound(const std::string& name, bool multipleOccurrences = false);
 // The localised text of a key; the key itself when it has none.
 std::string localized(const std::string& key);
 bool openSecureLink(const std::string& address, std::function<void()> failed = {});

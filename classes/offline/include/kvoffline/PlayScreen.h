@@ -90,7 +90,7 @@ private:
     void onPlaySoloClicked(gx::GXObject* sender, unsigned int event);
     void onPlayFaceToFaceClicked(gx::GXObject* sender, unsigned int event);
     void onPassAndPlayClicked(gx::GXObject* sender, unsigned int event);
-    void onPlayLocalClicked(gx::GXObject* sender, unsigned int event);
+    void onLocalPlayClicked(gx::GXObject* sender, unsigned int event);
     void onResumeOnlineGamesClicked(gx::GXObject* sender, unsigned int event);
     void onOnlineArenaClicked(gx::GXObject* sender, unsigned int event);
     void onOnlineQuickPlayClicked(gx::GXObject* sender, unsigned int event);

@@ -12,6 +12,11 @@
 // - An edit that ends empty in the `Human` state restores the stored name
 //   and reports nothing; edits in other states change nothing.
 // - getPlayerName is the name field's text: the human's name or the bot's.
+// - selectFirstToPlay with animate flies the marker from where it rests
+//   through the running scene, at the seat's on-screen scale, pulsing
+//   once in 0.5 s, then rests it in this seat at scale 1.0; without
+//   animate (or for a seat the running scene does not show) it rests there
+//   at once.
 #include "groundfloor/EditBoxController.h"
 #include "groundfloor/NodeController.h"
 
@@ -22,8 +27,9 @@
 #include <string>
 
 namespace gx {
+class GXScene;
 class GXSpriteFrame;
-}
+} // namespace gx
 
 namespace kvapp {
 
@@ -73,6 +79,7 @@ private:
     void _onAvatarClicked(gx::GXObject* sender, unsigned int event);
     void _onAvatarDown(gx::GXObject* sender, unsigned int event);
     void _onFirstToPlayClicked(gx::GXObject* sender, unsigned int event);
+    void _flyIndicator(gx::GXNode* indicator, gx::GXScene* scene, const gx::GXPoint& target);
     std::string _colorName() const;
     gx::extension::GXEditBox* _editBox() const;
 

@@ -224,7 +224,7 @@ void BuddyViewCell::refreshBanner()
         title = gx::GXStringPool::sharedInstance()->stdStringForKey(
             VRN::StringUtils::format("BotName_%s", _player->getDisplayName().c_str()));
     if (GXControlButton* button = getBannerButton())
-        button->setTitleForAllStates(title);
+        button->setTitleForState(gx::GXString::create(title), gx::extension::GXControlState::Normal);
     setCellShown(avatarRoundFrame, !_player->computerPlayer);
     setCellShown(avatarBotRoundFrame, _player->computerPlayer);
 }

@@ -11,6 +11,7 @@
 #include "groundfloor/MessageBoxController.h"
 
 #include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXEnhancedControlButton.h"
 #include "gxmanagers/OnlineProfileManager.h"
 
 #include "asyncclient/Interfaces.h"
@@ -66,6 +67,20 @@ std::shared_ptr<VRN::GUIPlayer> entryOf(const async::OnlinePlayer& player)
 
 // Computer players are counted across screens, so their ids never repeat.
 int computerPlayerCounter = 0;
+
+// The invite modes are tabs: the chosen one stands on the group's base line,
+// the others lower by their own offset.
+void showInviteMode(GXRadioButtonGroup* group, GXControl* button, bool selected)
+{
+    button->setSelected(selected);
+    auto* tab = dynamic_cast<gx::extension::GXEnhancedControlButton*>(button);
+    const gx::GXPoint place(button->getPosition().x, selected ? 0.0f : -(tab ? tab->getVerticalOffset() : 0.0f));
+    button->setPosition(place);
+    // The group's layout passes keep the tab where it now stands.
+    gx::GXLayout::ChildGeometry* geometry = group ? group->findGeometry(button) : nullptr;
+    if (geometry && geometry->position && geometry->position->type == gx::extension::kGXBPositionTypeRelativeBottomLeft)
+        group->setChildRelativePosition(button, place, geometry->position->type, geometry->position->ignore);
+}
 
 } // namespace
 
@@ -174,6 +189,7 @@ void PlayOnlineWithBuddiesScreen::_didLoad()
 {
     OnlineGameSetupScreenBase::_didLoad();
     if (GXRadioButtonGroup* modes = getGroup("inviteBuddiesRadioButtonGroup")) {
+        modes->setSelectionHandler(showInviteMode);
         auto alive = sharedSentinel();
         modes->setButtonClickedHandler([alive](GXRadioButtonGroup*, GXControl* button, bool changed) {
             if (auto* screen = screenOf(alive); screen && changed)
@@ -319,7 +335,7 @@ void PlayOnlineWithBuddiesScreen::_scrollToPanel(gx::GXNode* panel, bool animate
         finish();
         return;
     }
-    playUISound("smooth sliding panels");
+    playUISound("smooth sliding panels", true);
     scrollableContent->runAction(gx::GXSequence::createWithTwoActions(
         gx::GXEaseInOut::create(gx::GXMoveTo::create(kSlideSeconds, target), 2.0f), gx::GXCallLambda::create(finish)));
 }

@@ -1,13 +1,14 @@
 // The buddy management panels under a private X server against the
 // loopback account service: finding players by login (what is asked, the
 // rows, the pick, nobody found, a search replaced by the next), the recent
-// opponents filtered as the field is typed, and the rows opening and
-// closing.
+// opponents filtered as the field is typed, the rows opening and closing,
+// and the title a row's banner takes.
 #include "AccountTestSupport.h"
 #include "../../../app/tests/ProgramWindowTest.h"
 #include "TestServer.h"
 
 #include "kvonline/buddies/BuddyManagementController.h"
+#include "kvonline/buddies/BuddyViewCell.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
 
@@ -323,4 +324,26 @@ TEST_F(BuddyPanelsUITest, RecentOpponentsSayWhyTheListIsEmpty)
         installed.reset();
         server.reset();
     }
+}
+
+// A row's banner takes the player's name for the normal state only: read
+// from a layout that gives the pressed state a title of its own, the
+// pressed banner keeps that one.
+TEST_F(BuddyPanelsUITest, ARowsBannerTakesThePlayersNameForTheNormalStateOnly)
+{
+    gx::GXObjectPtr<kvapp::BuddyViewCell> cell;
+    withLayoutsFrom(KVONLINE_TEST_LAYOUTS, [&] { cell = kvapp::BuddyViewCell::create("PressedTitleViewCell", 0); });
+    VRN::OnlinePlayerInfo bob;
+    bob.id = 8;
+    bob.name = "bob";
+    cell->setPlayer(VRN::GUIPlayer::fromOnlinePlayer(bob), nullptr, nullptr, nullptr);
+    gx::extension::GXControlButton* banner = cell->getBannerButton();
+    ASSERT_NE(banner, nullptr);
+    using State = gx::extension::GXControlState;
+    EXPECT_STREQ(banner->getTitleForState(State::Normal)->getCString(), "bob");
+    EXPECT_STREQ(banner->getTitleForState(State::Highlighted)->getCString(), "Pressed");
+    EXPECT_STREQ(banner->getTitleForState(State::Selected)->getCString(), "bob") << "falls back on normal";
+    EXPECT_EQ(cell->getBannerTitle(), "bob");
+    banner->setHighlighted(true);
+    EXPECT_STREQ(banner->getCurrentTitle()->getCString(), "Pressed");
 }

@@ -3,14 +3,16 @@
 // button that waits for a buddy, the creation with a buddy and a computer
 // player ending on the resume screen, the turn time-outs with the custom
 // one, buddies that cannot be added or that the server refuses, the
-// buddy list's scroll bars on each panel, and a creation the server never
-// answers.
+// buddy list's scroll bars on each panel, the invite modes standing as
+// tabs, the panels' slide sound, and a creation the server never answers.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/lobby/PlayOnlineWithBuddiesScreen.h"
 
 #include "analytics/Tracker.h"
 #include "groundfloor/GXRadioButtonGroup.h"
+#include "gxext/controls/GXEnhancedControlButton.h"
+#include "sound/SoundManager.h"
 #include "groundfloor/MessageBoxController.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXUserDefault.h"
@@ -405,6 +407,79 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, EachPanelShowsItsNavigationButtonsApart)
                         << buttons[i] << " lies over " << buttons[j];
                 }
     }
+}
+
+// The invite modes are tabs: the chosen one stands on the group's base line
+// (y = 0) and the other lower by its own offset, x kept, as loaded, clicked
+// as a player would, and after a layout pass of the group.
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheInviteModeChosenStandsOnTheBaseLineTheOtherLowerByItsOffset)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    gx::extension::GXRadioButtonGroup* modes = screen->getGroup("inviteBuddiesRadioButtonGroup");
+    ASSERT_NE(modes, nullptr);
+    EXPECT_EQ(modes->getButtonByTag(2), nullptr) << "the third mode is not offered";
+    std::array<gx::extension::GXEnhancedControlButton*, 2> tabs{};
+    std::array<float, 2> xs{};
+    for (int tag = 0; tag < 2; ++tag) {
+        tabs[tag] = dynamic_cast<gx::extension::GXEnhancedControlButton*>(modes->getButtonByTag(tag));
+        ASSERT_NE(tabs[tag], nullptr) << "mode " << tag;
+        EXPECT_GT(tabs[tag]->getVerticalOffset(), 0) << "mode " << tag;
+        xs[tag] = tabs[tag]->getPositionX();
+    }
+    pump(2);
+    click(screen->getNode("manageBuddiesButton"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->getNode("goBackToPlayOnlineButton")->isVisible(); }));
+    const struct {
+        const char* step;
+        int press; // -1: none
+        int chosen;
+    } steps[] = {{"loaded", -1, 1}, {"recent opponents", 0, 0}, {"find players", 1, 1}};
+    auto standsAsChosen = [&](int chosen) {
+        for (int tag = 0; tag < 2; ++tag) {
+            const float y = tag == chosen ? 0.0f : -tabs[tag]->getVerticalOffset();
+            if (tabs[tag]->isSelected() != (tag == chosen) || tabs[tag]->getPositionY() != y ||
+                tabs[tag]->getPositionX() != xs[tag])
+                return false;
+        }
+        return true;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.press >= 0) {
+            pump(2);
+            click(tabs[step.press]);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return standsAsChosen(step.chosen); }))
+            << "at y " << tabs[0]->getPositionY() << " and " << tabs[1]->getPositionY();
+        modes->updateLayout(true);
+        EXPECT_TRUE(standsAsChosen(step.chosen)) << "after a layout pass of the group, at y " << tabs[0]->getPositionY()
+                                                 << " and " << tabs[1]->getPositionY();
+    }
+}
+
+// Sliding from one panel to another plays "smooth sliding panels" in
+// "Default" once, without a fade and allowed to overlap one still playing.
+TEST_F(PlayOnlineWithBuddiesScreenTest, ASlideBetweenPanelsPlaysItsSoundAllowedToOverlap)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    std::vector<std::string> played;
+    struct RecordingSounds : VRN::FakeSoundManager {
+        std::vector<std::string>* played = nullptr;
+        float play(const std::string& name, const std::string& category, bool fadeIn, bool multiple) override
+        {
+            if (name == "smooth sliding panels")
+                played->push_back(category + " " + std::to_string(fadeIn) + std::to_string(multiple));
+            return 0.25f;
+        }
+    } sounds;
+    sounds.played = &played;
+    VRN::SoundManager::StandIn standIn(sounds);
+    pump(2);
+    click(screen->getNode("goToSettingsButton"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->getNode("goBackToBuddyListButton")->isVisible(); }));
+    EXPECT_EQ(played, std::vector<std::string>{"Default 01"});
 }
 
 TEST_F(PlayOnlineWithBuddiesScreenTest, ALeftScreenGoesWithItsPanels)

@@ -8,8 +8,9 @@
 // - Per-state lookups fall back to the Normal entry, then to null (title,
 //   label, background) or white (colour); a button without a title table
 //   answers a new empty title.
-// - Per-state setters re-lay out only when they touch the current state;
-//   null labels and sprites are ignored (nothing is changed).
+// - Per-state setters re-lay out only when they touch what the current state
+//   shows (its own entry, or the Normal one it falls back on); null labels
+//   and sprites are ignored (nothing is changed).
 // - All title labels are children (z-order 1), only the current one shown;
 //   a background is a child only while it is the current one.
 // - Touch events: began inside an enabled, visible button (with visible
@@ -113,6 +114,8 @@ public:
 protected:
     static int key(GXControlState state) { return static_cast<int>(state); }
     void setDispatchTable(GXDictionary*& member, GXDictionary* table);
+    // Whether the current state shows the table's entry for `state`.
+    bool showsEntryOf(GXDictionary* table, GXControlState state);
     void runZoom();
     bool _layoutReady = false;
 

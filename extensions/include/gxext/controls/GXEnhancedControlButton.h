@@ -11,6 +11,8 @@
 //   keeps its alpha until the option is switched off; alpha ≥ 128 hits.
 // - Roll-over highlighting changes nothing on a disabled or selected button;
 //   a distinct Highlighted background frame switches it on by itself.
+// - The vertical offset (0 unless a layout gives "verticalOffset") is only
+//   kept for whoever places the button.
 #include "gxext/controls/GXControlButton.h"
 
 #include <cstdint>
@@ -52,6 +54,11 @@ public:
     // x left, y bottom, width right, height top.
     void setTitleInsets(const GXRect& insets);
     bool hasAlphaMask() const { return _alphaMask != nullptr; }
+    // How far a button stands lower than its place when the group that
+    // holds it shows it unselected (the group's own button-state function
+    // reads it; the button itself never moves by it).
+    float getVerticalOffset() const { return _verticalOffset; }
+    void setVerticalOffset(float offset) { _verticalOffset = offset; }
 
     // Run fn on each title label of the per-state table, in key order, until one answers true.
     bool forEachTTFTitle(const std::function<bool(GXLabelTTF*)>& fn);
@@ -67,6 +74,7 @@ private:
 
     GXRect _titleInsets;
     std::uint32_t _enhancedFlags = 0;
+    float _verticalOffset = 0;
     std::unique_ptr<AlphaMask> _alphaMask;
 };
 
