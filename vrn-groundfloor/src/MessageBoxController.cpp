@@ -20,6 +20,7 @@
 #include "gx/GXTransition.h"
 #include "gx/GXUserDefault.h"
 
+#include <VRN/ErrorMessages.h>
 #include <VRN/NotificationCenter.h>
 
 #include <algorithm>
@@ -29,12 +30,6 @@ namespace extension {
 
 namespace {
 std::vector<MessageBoxController*>* gShown = nullptr;
-
-std::function<std::string(const std::error_code&)>& errorTextProvider()
-{
-    static std::function<std::string(const std::error_code&)> provider;
-    return provider;
-}
 
 MessageBoxController::FocusManagerFactory& focusManagerFactory()
 {
@@ -130,11 +125,6 @@ GXObjectPtr<MessageBoxController> MessageBoxController::createWithTwoButtons(con
                                                                              const std::string& secondTitle)
 {
     return createWithLayoutAndTexts(constants::MessageBoxControllerLayout, title, message, firstTitle, secondTitle);
-}
-
-void MessageBoxController::setErrorTextProvider(std::function<std::string(const std::error_code&)> provider)
-{
-    errorTextProvider() = std::move(provider);
 }
 
 void MessageBoxController::setFocusManagerFactory(FocusManagerFactory factory)
@@ -399,19 +389,19 @@ void MessageBoxController::showNoInternetConnection(Callback callback)
     box->showInRunningScene(std::move(callback), false);
 }
 
-std::string MessageBoxController::errorText(const std::error_code& error)
-{
-    std::string text = errorTextProvider() ? errorTextProvider()(error) : std::string();
-    return text.empty() ? error.message() : text;
-}
-
-void MessageBoxController::showUnexpectedError(const std::error_code& error, const std::string& title,
-                                               Callback callback)
+GXObjectPtr<MessageBoxController> MessageBoxController::showUnexpectedError(const std::error_code& error,
+                                                                            const std::string& title, Callback callback)
 {
     std::string shownTitle = title.empty() ? localized("Unexpected_Error_Title") : title;
-    auto box = createWithLayoutAndTexts(constants::MessageBoxControllerLayout, shownTitle, errorText(error),
-                                        localized("MessageBox_OK"), std::nullopt);
+    auto box = createWithLayoutAndTexts(constants::MessageBoxControllerLayout, shownTitle,
+                                        VRN::localizedErrorMessage(error), localized("MessageBox_OK"), std::nullopt);
     box->showInRunningScene(std::move(callback), false);
+    return box;
+}
+
+GXObjectPtr<MessageBoxController> MessageBoxController::createUnexpectedErrorBox(const std::error_code& error)
+{
+    return showUnexpectedError(error, "", nullptr);
 }
 
 } // namespace extension

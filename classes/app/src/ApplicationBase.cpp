@@ -4,10 +4,12 @@
 #include "analytics/StatsTrackerGeneric.h"
 #include "analytics/TSVPack.h"
 #include "analytics/Tracker.h"
+#include "asyncclient/Error.h"
 #include "kvapp/GXLib.h"
 #include "kvapp/GXWebView.h"
 #include "kvapp/ProgramNodeLoaders.h"
 
+#include "VRN/ErrorMessages.h"
 #include "VRN/Logging.h"
 #include "VRN/NotificationCenter.h"
 #include "VRN/PlayerColor.h"
@@ -18,6 +20,7 @@
 #include "gx/GXFileUtils.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXOperationPool.h"
+#include "gx/GXStringPool.h"
 #include "gx/GXThread.h"
 #include "gx/GXTooltip.h"
 #include "gx/GXUserDefault.h"
@@ -62,6 +65,18 @@ std::thread::id& mainThreadId()
     static std::thread::id id;
     return id;
 }
+
+// The boxes of the libraries below tell the online client's failures in the running application's words.
+class ApplicationErrorMessages : public ErrorMessages {
+public:
+    std::string messageFor(const std::error_code& error) const override
+    {
+        ApplicationBase* application = ApplicationBase::sharedApplication();
+        if (!application || error.category() != async::async_category())
+            return std::string();
+        return application->getAsyncErrorText(error.value());
+    }
+};
 
 // The generic user defaults keep no 64-bit integers: those go as decimal text.
 bool parseLongLong(const std::string& text, long long& out)
@@ -341,10 +356,12 @@ ApplicationBase::ApplicationBase()
     // a salvage of the settings among them keeps the program's own first.
     gx::GXUserDefault::setOwnKeys(ApplicationBaseSettings::ownKeys());
     gx::GXFileUtils::sharedFileUtils()->getVirtualFilesManager().restore("");
+    ErrorMessages::registerMessages(std::make_shared<ApplicationErrorMessages>());
 }
 
 ApplicationBase::~ApplicationBase()
 {
+    ErrorMessages::registerMessages(nullptr);
     shutdownCucumberServer();
     shutdownTrackers();
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
@@ -374,7 +391,12 @@ void ApplicationBase::setCommandLineArguments(const std::vector<std::string>& ar
 
 gx::GXEnhancedApplicationSettings* ApplicationBase::createSettings() { return new ApplicationBaseSettings(); }
 
-std::string ApplicationBase::getAsyncErrorText(int) const { return std::string(); }
+std::string ApplicationBase::getAsyncErrorText(int code) const
+{
+    gx::GXStringPool* pool = gx::GXStringPool::sharedInstance();
+    const std::string key = "OnlineError_" + std::to_string(code);
+    return pool && pool->findStringForKey(key) ? pool->stdStringForKey(key) : std::string();
+}
 
 std::string ApplicationBase::getCurrentLanguageCode()
 {

@@ -7,8 +7,6 @@
 #include "onlineui/games/OnlineGamesManager.h"
 #include "onlineui/session/UISession.h"
 
-#include "asyncclient/Error.h"
-
 #include "analytics/AnalyticsSettings.h"
 #include "analytics/Tracker.h"
 
@@ -23,6 +21,7 @@
 #include "gx/GXStringPool.h"
 #include "gx/GXWrittenFiles.h"
 
+#include "VRN/ErrorMessages.h"
 #include "VRN/Logging.h"
 
 #include <cstdlib>
@@ -136,20 +135,10 @@ std::string localized(const std::string& key)
     return pool ? pool->stdStringForKey(key, key) : key;
 }
 
-// The online client's failures are told in the player's words ("OnlineError_<code>"); others by their message.
-std::string errorText(const std::error_code& error)
-{
-    gx::GXStringPool* pool = gx::GXStringPool::sharedInstance();
-    const std::string key = "OnlineError_" + std::to_string(error.value());
-    if (error.category() == async::async_category() && pool && pool->findStringForKey(key))
-        return pool->stdStringForKey(key, key);
-    return error.message();
-}
-
 std::string messageText(const authentication::MessageBoxRequest& request)
 {
     if (request.error)
-        return errorText(request.error);
+        return VRN::localizedErrorMessage(request.error);
     std::string text = localized(request.textKey);
     for (std::size_t i = 0; i < request.textArguments.size(); ++i) {
         const std::string marker = "%" + std::to_string(i + 1) + "%";

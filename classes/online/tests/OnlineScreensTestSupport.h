@@ -334,6 +334,14 @@ protected:
     {
         return gx::GXStringPool::sharedInstance()->stdStringForKey(key);
     }
+    // The English text table's text of the key; a failure when the table has none.
+    static std::string tableText(const std::string& key)
+    {
+        const std::string* text = gx::GXStringPool::sharedInstance()->findStringForKey(key);
+        if (!text || text->empty())
+            ADD_FAILURE() << "the text table has no " << key;
+        return text ? *text : std::string();
+    }
     // The screen's box about a server that fell silent (its message says why) comes, and stands alone.
     bool pumpUntilTheServersSilenceIsToldAlone()
     {

@@ -80,11 +80,12 @@ public:
     void setOnDismiss(std::function<void(MessageBoxController*)> dismissed) { _onDismiss = std::move(dismissed); }
 
     static void showNoInternetConnection(Callback callback);
-    static void showUnexpectedError(const std::error_code& error, const std::string& title, Callback callback);
-    // The application's text for an asynchronous error (empty when it has none).
-    static void setErrorTextProvider(std::function<std::string(const std::error_code&)> provider);
-    // What a box says of the error: the application's text, else the error's own message.
-    static std::string errorText(const std::error_code& error);
+    // Shown in the running scene, telling the error in the application's words (VRN::localizedErrorMessage)
+    // with one OK; an empty title is "Unexpected_Error_Title".
+    static GXObjectPtr<MessageBoxController> showUnexpectedError(const std::error_code& error, const std::string& title,
+                                                                 Callback callback);
+    // The same box titled "Unexpected_Error_Title", without a callback.
+    static GXObjectPtr<MessageBoxController> createUnexpectedErrorBox(const std::error_code& error);
     static void setFocusManagerFactory(FocusManagerFactory factory);
     // The boxes shown now, newest last.
     static std::vector<MessageBoxController*> shownMessageBoxes();

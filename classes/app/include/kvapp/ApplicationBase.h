@@ -24,6 +24,9 @@
 //   "initCucumberServer failed: <what>" and leaves the program without one.
 // - Destroying the application purges the shared node-loader library and
 //   drops the operation pool it created.
+// - While the application exists, every box tells an online client's failure
+//   in its words (VRN::localizedErrorMessage): getAsyncErrorText, else the
+//   category's message.
 // - createAsyncClient makes an online session for the game server named by
 //   the settings "asyncServerName", "customAsyncServerName", "hostname"
 //   (the first set), else kDefaultAsyncServer; it trusts the CA file of
@@ -169,7 +172,7 @@ public:
     virtual std::string getProductIdentifier() const = 0;
     virtual std::string getGameCode() const = 0;
     gx::TargetPlatform getTargetPlatform() override { return gx::kTargetLinux; }
-    // Text for an online error code; empty when it has none.
+    // The localised text of an online error code ("OnlineError_<code>"); empty when it has none.
     virtual std::string getAsyncErrorText(int code) const;
     // "overriddenLanguageKey", else the system's language, when its ".lproj"
     // folder exists among the resources; "en" otherwise.

@@ -29,6 +29,8 @@
 #include "gx/GXCamera.h"
 #include "gx/GXOperationPool.h"
 
+#include "VRN/ErrorMessages.h"
+
 #include <algorithm>
 
 namespace kvapp {
@@ -156,7 +158,7 @@ void OnlineArenaScreen::_showGameError(const std::error_code& error)
 {
     using gx::extension::MessageBoxController;
     // Nothing to agree to: the one button only closes the box.
-    if (auto box = MessageBoxController::create(localized("GameError_Title"), MessageBoxController::errorText(error),
+    if (auto box = MessageBoxController::create(localized("GameError_Title"), VRN::localizedErrorMessage(error),
                                                 localized("MessageBox_Cancel")))
         box->showInRunningScene(nullptr, false);
 }

@@ -284,8 +284,7 @@ void PlayOnlineWithBuddiesScreen::_finishGameCreation(const std::error_code& err
         _updatePlayButton();
         // A refusal, or an answer without the game: the unexpected-error box with the application's text.
         if (!unanswered.tell(error))
-            gx::extension::MessageBoxController::showUnexpectedError(error ? error : async::make_error_code(2), "",
-                                                                     nullptr);
+            gx::extension::MessageBoxController::createUnexpectedErrorBox(error ? error : async::make_error_code(2));
         return;
     }
     if (hasExited())

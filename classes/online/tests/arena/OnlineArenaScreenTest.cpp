@@ -383,31 +383,85 @@ INSTANTIATE_TEST_SUITE_P(Ways, ArenaRejoinTest, ::testing::Bool(), [](const ::te
     return std::string(info.param ? "AfterSwitchingThePanelTwice" : "AtOnce");
 });
 
-// One box tells of it: "GameError_Title", the error's own text and one button that only closes it.
+// One box tells of it: "GameError_Title", the error in the application's words ("OnlineError_<code>" of the
+// text table; the category's message for a code the table has no text for) and one button that only closes it.
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
 {
     OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     kvapp::OnlineArenaPanel* panel = arena->getCurrentPanel();
-    const std::error_code error = async::make_error_code(2);
-    arena->lobbyGameCreated(panel, error, nullptr);
-    ASSERT_TRUE(pumpUntil([] { return !MessageBoxController::shownMessageBoxes().empty(); }));
-    pump(5);
-    const auto shown = MessageBoxController::shownMessageBoxes();
-    ASSERT_EQ(1u, shown.size()) << "one failure, one box";
-    const BoxTexts expected{
-        localized("GameError_Title"), MessageBoxController::errorText(error), {localized("MessageBox_Cancel")}};
-    EXPECT_TRUE(textsOf(shown[0]) == expected)
-        << textsOf(shown[0]).title << " / " << textsOf(shown[0]).message << " / "
-        << (textsOf(shown[0]).buttons.empty() ? "" : textsOf(shown[0]).buttons[0]);
-    EXPECT_FALSE(expected.message.empty());
-    shown[0]->_hide(MessageBoxController::CANCEL);
-    EXPECT_EQ(panel, arena->getCurrentPanel());
-    EXPECT_FALSE(arena->isPendingGameShown());
-    EXPECT_EQ(arena, running<OnlineArenaScreen>());
+    const struct {
+        int code;
+        std::string message;
+    } cases[] = {
+        {7, tableText("OnlineError_7")},
+        {27, tableText("OnlineError_27")},
+        {2, async::make_error_code(2).message()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        arena->lobbyGameCreated(panel, async::make_error_code(c.code), nullptr);
+        ASSERT_TRUE(pumpUntil([] { return !MessageBoxController::shownMessageBoxes().empty(); }));
+        pump(5);
+        const auto shown = MessageBoxController::shownMessageBoxes();
+        ASSERT_EQ(1u, shown.size()) << "one failure, one box";
+        const BoxTexts expected{localized("GameError_Title"), c.message, {localized("MessageBox_Cancel")}};
+        const BoxTexts texts = textsOf(shown[0]);
+        EXPECT_TRUE(texts == expected) << texts.title << " / " << texts.message << " / "
+                                       << (texts.buttons.empty() ? "" : texts.buttons[0]);
+        shown[0]->_hide(MessageBoxController::CANCEL);
+        ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); }));
+        EXPECT_EQ(panel, arena->getCurrentPanel());
+        EXPECT_FALSE(arena->isPendingGameShown());
+        EXPECT_EQ(arena, running<OnlineArenaScreen>());
+    }
     arena->_leavePendingGame();
     EXPECT_FALSE(arena->isPendingGameShown()) << "nothing pending: leaving does nothing";
 }
+
+// The game the player created fills, and the server fails the fetch of its state that starts it: one box tells
+// the failure in the application's words, and the game screen does not open.
+enum class StateFetch { Dropped, RefusedForMaintenance };
+const char* const kStateFetchNames[] = {"Dropped", "RefusedForMaintenance"};
+void PrintTo(StateFetch fetch, std::ostream* out) { *out << kStateFetchNames[static_cast<int>(fetch)]; }
+
+class ArenaStateFetchFailureTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<StateFetch> {};
+
+TEST_P(ArenaStateFetchFailureTest, IsToldInTheApplicationsWords)
+{
+    startServer(world({}));
+    // The client gives up on an answer within seconds rather than the program's quarter of a minute.
+    services->settings.client.answerTimeout = std::chrono::seconds(2);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    const std::int64_t gameId = createPendingGame(*arena);
+    ASSERT_NE(gameId, 0);
+    asyncclient::test::Behaviour failing;
+    failing.set_request_number(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number());
+    failing.set_drop(GetParam() == StateFetch::Dropped);
+    failing.set_refuse(GetParam() == StateFetch::RefusedForMaintenance);
+    failing.set_error(cva::MAINTENANCE_MODE);
+    server->setBehaviour(failing);
+    bobJoins(gameId);
+    ASSERT_TRUE(pumpUntil([&] { return !requests(failing.request_number()).empty(); })) << "no state fetched";
+    ASSERT_TRUE(pumpUntil([] { return !MessageBoxController::shownMessageBoxes().empty(); }, std::chrono::seconds(30)))
+        << "the failure was not told";
+    pump(5);
+    const auto shown = MessageBoxController::shownMessageBoxes();
+    ASSERT_EQ(1u, shown.size()) << "one failure, one box";
+    const BoxTexts expected{localized("GameError_Title"),
+                            tableText(GetParam() == StateFetch::Dropped ? "OnlineError_4" : "OnlineError_27"),
+                            {localized("MessageBox_Cancel")}};
+    const BoxTexts texts = textsOf(shown[0]);
+    EXPECT_TRUE(texts == expected) << texts.title << " / " << texts.message;
+    EXPECT_EQ(arena, running<OnlineArenaScreen>()) << "no game screen for a game whose state never came";
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ArenaStateFetchFailureTest,
+                         ::testing::Values(StateFetch::Dropped, StateFetch::RefusedForMaintenance),
+                         [](const ::testing::TestParamInfo<StateFetch>& info) {
+                             return std::string(kStateFetchNames[static_cast<int>(info.param)]);
+                         });
 
 TEST_F(OnlineArenaScreenTest, ALineSaidInTheLobbyReachesTheServerAndTheHistory)
 {

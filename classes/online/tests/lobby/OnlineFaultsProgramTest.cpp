@@ -1,12 +1,15 @@
 // The online screens when something goes wrong, as two players meet it with
 // the real programs, the loopback account service and the test game server:
 // cancelled invitations, computer players invited, a server that is down,
-// killed or not trusted, an account service that does not answer, a
-// refused sign-in and quitting while others watch.
+// killed or not trusted, an arena game whose start it refuses, an account
+// service that does not answer, a refused sign-in and quitting while others
+// watch.
 #include "OnlineProgramFixture.h"
 
 #include "testsupport/LongRuns.h"
 #include "testsupport/Screenshots.h"
+
+#include "gx/GXStringPool.h"
 
 namespace onlineprogram {
 namespace {
@@ -42,6 +45,19 @@ protected:
         if (map.find("\"class\":\"GXSpinner\"") != std::string::npos)
             return ::testing::AssertionFailure() << "a waiting wheel is shown\n" << map;
         return ::testing::AssertionSuccess();
+    }
+    // The English text table's text of the key, as the programs read it.
+    static std::string tableText(const std::string& key)
+    {
+        static gx::GXStringPool* const table = [] {
+            auto* pool = new gx::GXStringPool();
+            pool->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) + "/en.lproj/localizedStrings.xml");
+            return pool;
+        }();
+        const std::string* text = table->findStringForKey(key);
+        if (!text || text->empty())
+            ADD_FAILURE() << "the text table has no " << key;
+        return text ? *text : std::string();
     }
     int countText(Machine& machine, const std::string& text)
     {
@@ -359,6 +375,40 @@ TEST_F(OnlineFaultsProgramTest, AGameServerThatIsDownIsToldInOneBoxThatSaysSo)
     EXPECT_FALSE(showsText(alice, title)) << alice.uiMap() << alice.log();
     EXPECT_FALSE(alice.logHas("English fallback NOT find for key ConnectionError")) << alice.log();
     EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+// The server refuses the state of the arena game that Bob's join filled, being under maintenance: each player
+// is told in one box, in the program's words ("OnlineError_27") and not the error's own ("Maintenance Mode").
+TEST_F(OnlineFaultsProgramTest, AnArenaGameWhoseStartTheServerRefusesIsToldInThePlayersWords)
+{
+    startGameServer({});
+    Machine alice, bob;
+    ASSERT_TRUE(launchBothWithAliceOnTheCreatePanel(alice, bob));
+    ASSERT_TRUE(alice.navigate("createButton", "leaveGameButton")) << alice.uiMap() << alice.log();
+    asyncclient::test::Behaviour refused;
+    refused.set_request_number(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number());
+    refused.set_refuse(true);
+    refused.set_error(cva::MAINTENANCE_MODE);
+    server->setBehaviour(refused);
+    ASSERT_TRUE(bob.navigate("playButton", "onlineArenaButton")) << bob.uiMap();
+    ASSERT_TRUE(bob.navigate("onlineArenaButton", "idlePanel")) << "no open game listed\n" << bob.uiMap();
+    ASSERT_TRUE(bob.clickUntil("idlePanel", [&] { return shows(bob, "selectedPanel"); }))
+        << "the game's row was not chosen\n"
+        << bob.uiMap();
+    const std::string title = tableText("GameError_Title");
+    const std::string words = tableText("OnlineError_27");
+    ASSERT_TRUE(bob.clickUntil("joinButton", [&] { return showsText(alice, title); }))
+        << alice.uiMap() << alice.log() << bob.uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsText(bob, title); }, 60s)) << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("arena-start-refused-alice");
+    for (Machine* machine : {&alice, &bob}) {
+        EXPECT_EQ(countText(*machine, title), 1) << "one box\n" << machine->uiMap();
+        EXPECT_EQ(countText(*machine, words), 1) << machine->uiMap();
+        EXPECT_FALSE(showsTextContaining(*machine, "Maintenance Mode")) << machine->uiMap();
+    }
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 
 // A trust store that did not sign the servers, or a missing one: one box says so at launch, and every

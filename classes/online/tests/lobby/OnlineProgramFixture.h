@@ -153,6 +153,17 @@ protected:
         auto launched = launch(alice, kAliceSteam, "a1a1");
         return launched ? launch(bob, kBobSteam, "b2b2") : launched;
     }
+    // Both programs launched; Alice, who finds no open game in the arena, on its create panel.
+    ::testing::AssertionResult launchBothWithAliceOnTheCreatePanel(Machine& alice, Machine& bob)
+    {
+        if (auto launched = launchBoth(alice, bob); !launched)
+            return launched;
+        if (!alice.navigate("playButton", "onlineArenaButton"))
+            return ::testing::AssertionFailure() << "no play screen\n" << alice.uiMap();
+        if (!alice.navigate("onlineArenaButton", "createButton"))
+            return ::testing::AssertionFailure() << "no create panel\n" << alice.uiMap() << alice.log();
+        return ::testing::AssertionSuccess();
+    }
     // Play, the games in progress, the game's row and Resume: the game screen.
     ::testing::AssertionResult resume(Machine& machine)
     {

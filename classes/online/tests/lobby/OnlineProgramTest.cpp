@@ -235,11 +235,9 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInTheArenaAndFinishTheGame)
     startGameServer({});
     Machine alice, bob;
     ASSERT_TRUE(alice.useConsole());
-    ASSERT_TRUE(launchBoth(alice, bob));
     // Alice finds no open game: the create panel; her console keeps the game to one turn; Create turns the card to
     // her pending game.
-    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
-    ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(launchBothWithAliceOnTheCreatePanel(alice, bob));
     std::string answer;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
@@ -288,10 +286,8 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInAPrivateArenaGameWithItsPasswordAfterA
 {
     startGameServer({});
     Machine alice, bob;
-    ASSERT_TRUE(launchBoth(alice, bob));
     // Alice finds no open game: the create panel. She sets a live game of 20 minutes a turn, private with "pw1".
-    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
-    ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(launchBothWithAliceOnTheCreatePanel(alice, bob));
     ASSERT_TRUE(clickLabelUntil(alice, "Live", [&] { return shows(alice, "singleSessionTimeoutButtons"); }))
         << alice.uiMap();
     ASSERT_TRUE(clickLabelUntil(alice, "Custom", [&] { return shows(alice, "slider"); })) << alice.uiMap();

@@ -531,9 +531,9 @@ INSTANTIATE_TEST_SUITE_P(Server, BuddiesCreationWithoutAnswerTest, ::testing::Va
                              return info.param ? std::string("ThenFallsSilent") : std::string("AnswersOtherwise");
                          });
 
-// A creation that fails: refused by the server, it is told in the unexpected-error box with the application's
-// text for the error and an OK; unanswered (timed out, or cut off with the connection), only the box about the
-// server's silence tells of it. Either way no game is the current one.
+// A creation that fails: refused by the server (under maintenance), it is told in the unexpected-error box with
+// the application's words for the error ("OnlineError_27") and an OK; unanswered (timed out, or cut off with the
+// connection), only the box about the server's silence tells of it. Either way no game is the current one.
 enum class Failure { Refused, TimedOut, CutOff };
 const char* const kFailureNames[] = {"Refused", "TimedOut", "CutOff"};
 void PrintTo(Failure failure, std::ostream* out) { *out << kFailureNames[static_cast<int>(failure)]; }
@@ -548,6 +548,7 @@ TEST_P(BuddiesCreationFailureTest, IsToldInItsOneBox)
     asyncclient::test::Behaviour failing;
     failing.set_request_number(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number());
     failing.set_refuse(GetParam() == Failure::Refused);
+    failing.set_error(cva::MAINTENANCE_MODE);
     failing.set_drop(GetParam() == Failure::TimedOut);
     failing.set_defer(GetParam() == Failure::CutOff);
     server->setBehaviour(failing);
@@ -564,9 +565,7 @@ TEST_P(BuddiesCreationFailureTest, IsToldInItsOneBox)
     const BoxTexts texts = textsOf(shown[0]);
     if (GetParam() == Failure::Refused) {
         const BoxTexts expected{
-            localized("Unexpected_Error_Title"),
-            MessageBoxController::errorText(async::make_error_code(async::errorCodeFromServer(failing.error()))),
-            {localized("MessageBox_OK")}};
+            localized("Unexpected_Error_Title"), tableText("OnlineError_27"), {localized("MessageBox_OK")}};
         EXPECT_TRUE(texts == expected) << texts.title << " / " << texts.message;
     } else {
         EXPECT_NE(localized("Unexpected_Error_Title"), texts.title);
@@ -587,16 +586,15 @@ INSTANTIATE_TEST_SUITE_P(Server, BuddiesCreationFailureTest,
                          ::testing::Values(Failure::Refused, Failure::TimedOut, Failure::CutOff), failureName);
 
 // How the creation's end tells each failure, as the screen gets it: a refusal or an answer without the game in
-// the unexpected-error box (the application's text for the error, one OK), a time-out in the box that the server
-// did not answer, a cut connection in none of its own (the screen tells of the server it lost). No game is current.
+// the unexpected-error box (the text table's words for the error, else the category's message; one OK), a time-out in
+// the box that the server did not answer, a cut connection in none of its own (the screen tells of the server it lost).
+// No game is current.
 TEST_F(PlayOnlineWithBuddiesScreenTest, EachFailedCreationIsToldInItsOwnBoxAlone)
 {
     PlayOnlineWithBuddiesScreen* screen = openScreen();
     ASSERT_NE(screen, nullptr);
-    const auto unexpected = [](int code) {
-        return std::vector<BoxTexts>{{localized("Unexpected_Error_Title"),
-                                      MessageBoxController::errorText(async::make_error_code(code)),
-                                      {localized("MessageBox_OK")}}};
+    const auto unexpected = [](const std::string& message) {
+        return std::vector<BoxTexts>{{localized("Unexpected_Error_Title"), message, {localized("MessageBox_OK")}}};
     };
     const std::vector<BoxTexts> noAnswer{{localized("OnlineServerDidNotRespond_Title"),
                                           localized("OnlineServerDidNotRespond_Message"),
@@ -606,8 +604,11 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, EachFailedCreationIsToldInItsOwnBoxAlone
         std::error_code error;
         std::vector<BoxTexts> boxes;
     } cases[] = {
-        {"a refusal", async::make_error_code(14), unexpected(14)},
-        {"an answer without the game", std::error_code(), unexpected(2)},
+        {"a full server", async::make_error_code(7), unexpected(tableText("OnlineError_7"))},
+        {"a server under maintenance", async::make_error_code(27), unexpected(tableText("OnlineError_27"))},
+        {"a refusal the application has no words for", async::make_error_code(14),
+         unexpected(async::make_error_code(14).message())},
+        {"an answer without the game", std::error_code(), unexpected(async::make_error_code(2).message())},
         {"a time-out", async::make_error_code(4), noAnswer},
         {"a cut connection", async::make_error_code(1), {}},
         {"a connection the server cut", async::make_error_code(3), {}},
