@@ -216,8 +216,8 @@ constexpr std::size_t kMaxUnnamedBytes = GXUserDefault::kMaxFileBytes - GXUserDe
 
 // The entries a salvage keeps, offered in file order: the first of each key; the program's named keys before any
 // others, by their order; then the others, in file order while they leave the named keys their room, and those of
-// no key pattern of the program also the room of all its own. Time and memory grow with what is kept (and the few
-// named keys), not with what is offered.
+// no key pattern of the program also the room of all its own. Time and memory grow with what is kept, not with
+// what is offered.
 class KeptEntries {
 public:
     // The kept copies hang under one element of the store: tinyxml2 looks a
@@ -231,9 +231,8 @@ public:
         const std::size_t bytes = entryBytes(entry), frame = frameBytes();
         const int rank = _own.rank(entry.Name());
         if (rank >= 0) {
-            // Which of them fit is known once all are in: the first named key goes first, wherever it stands.
             if (frame + bytes <= GXUserDefault::kMaxFileBytes)
-                _named.push_back({rank, keep(entry), bytes});
+                keepNamed({rank, keep(entry), bytes});
             return;
         }
         const bool patterned = rank == OwnKeys::kPatterned;
@@ -265,7 +264,6 @@ public:
         tinyxml2::XMLElement* root = document->RootElement();
         std::size_t total = frameBytes();
         std::vector<Kept> kept = _named;
-        std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.rank < b.rank; });
         kept.insert(kept.end(), _unnamed.begin(), _unnamed.end());
         for (const Kept& entry : kept)
             if (total + entry.bytes <= GXUserDefault::kMaxFileBytes) {
@@ -278,11 +276,28 @@ public:
 private:
     struct Kept {
         int rank;
-        const tinyxml2::XMLNode* node;
+        tinyxml2::XMLNode* node;
         std::size_t bytes;
     };
     bool wanted(bool patterned) const { return !_unnamedFull && (patterned || !_othersFull); }
-    const tinyxml2::XMLNode* keep(const tinyxml2::XMLElement& entry)
+    // The named entries stay in their keys' order, each only beside the better ones that fit: the first named
+    // key goes first wherever it stands, and what is held never passes the file's bound.
+    void keepNamed(const Kept& entry)
+    {
+        _named.insert(std::upper_bound(_named.begin(), _named.end(), entry,
+                                       [](const Kept& a, const Kept& b) { return a.rank < b.rank; }),
+                      entry);
+        std::size_t total = frameBytes();
+        for (auto named = _named.begin(); named != _named.end();) {
+            if (total + named->bytes <= GXUserDefault::kMaxFileBytes) {
+                total += (named++)->bytes;
+                continue;
+            }
+            _holder->DeleteChild(named->node);
+            named = _named.erase(named);
+        }
+    }
+    tinyxml2::XMLNode* keep(const tinyxml2::XMLElement& entry)
     {
         _names.insert(entry.Name());
         return _holder->LinkEndChild(entry.DeepClone(&_store));
