@@ -21,9 +21,17 @@ std::vector<OversizedSettings> oversizedSettings(const std::string& leading, con
     for (std::size_t i = 0; compact.size() < 1047900; ++i)
         compact += shortEntries("f", i, i + 1, "", "");
     compact += "</userDefaultRoot>";
-    return {{"60,000 short entries", head + shortEntries("e", 0, 60000, "    ", "\n") + tail},
-            {"the identifier last of 6 MB", head + shortEntries("e", 0, 270000, "    ", "\n") + tail},
-            {"one compact line within the bound as read", compact}};
+    // Written as the program prints them, and as many as leave the file under its 1 MiB.
+    const char* pattern = "xGameSetupScreen_";
+    std::string within = head;
+    for (std::size_t i = 0; within.size() + tail.size() < 1048500; ++i)
+        within += shortEntries(pattern, i, i + 1, "    ", "\n");
+    return {{"60,000 short entries", head + shortEntries("e", 0, 60000, "    ", "\n") + tail, "e0"},
+            {"the identifier last of 6 MB", head + shortEntries("e", 0, 270000, "    ", "\n") + tail, "e0"},
+            {"one compact line within the bound as read", compact, "e0"},
+            {"60,000 entries of an own key pattern", head + shortEntries(pattern, 0, 60000, "    ", "\n") + tail,
+             "xGameSetupScreen_0"},
+            {"entries of an own key pattern within the bound as read", within + tail, "xGameSetupScreen_0"}};
 }
 
 } // namespace testsupport

@@ -116,7 +116,7 @@ ApplicationBaseSettings* ApplicationBaseSettings::sharedSettings()
 const std::vector<std::string>& ApplicationBaseSettings::ownKeys()
 {
     static const std::vector<std::string> keys = {
-        // this object: the device, the player, sound and text rendering
+        // this object: the device (kept first of all), the player, sound and text rendering
         "deviceUUID", "vrnId", "playerColor", "musicVolume", "soundEffectsVolume", "musicMuted", "soundEffectsMuted",
         "antiAliasing", "directWriteEnabled", "textSuperSamplingRatio",
         // the window and the screens' layout

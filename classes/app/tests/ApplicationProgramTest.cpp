@@ -974,6 +974,62 @@ TEST_F(ApplicationProgram, ASettingThatWouldTakeTheFilePastItsBoundIsRefused)
               std::string::npos);
 }
 
+// However many values the debug console sets, of the program's own key
+// pattern or of other keys (2,300 of 450 bytes, more than the file holds),
+// the program's named keys keep their room: the device stays the same, its
+// next values are stored and the file stays within its bound.
+TEST_F(ApplicationProgram, ValuesSetFromTheConsoleLeaveTheProgramsNamedKeysTheirRoom)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    for (const char* key : {"xGameSetupScreen_", "note_"}) {
+        SCOPED_TRACE(key);
+        const int port = testsupport::freeLoopbackPort();
+        std::filesystem::remove_all(saveFolder());
+        std::filesystem::create_directories(saveFolder());
+        const std::string staged = _home.file("staged.xml");
+        testsupport::writeFile(staged, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n" +
+                                           testsupport::loopbackHostSettings() + "    <consolePort>" +
+                                           std::to_string(port) + "</consolePort>\n    <deviceUUID>" + kDevice +
+                                           "</deviceUUID>\n</userDefaultRoot>\n");
+        testsupport::ProgramOptions options;
+        options.wrapper = placing({{staged, settingsFile()}});
+        testsupport::ProgramUnderTest program({kProgram, "--window", "console"}, options);
+        ASSERT_TRUE(program.started()) << program.error();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::tcpListeners(port).empty(); }, 120s))
+            << "nothing listens on " << port;
+        // The main thread answers each line in turn: the last line's answer ends a batch.
+        const auto set = [&](const std::vector<std::string>& keys, const std::string& value) {
+            std::string lines;
+            for (const std::string& k : keys)
+                lines += "settings set " + k + " " + value + "\n";
+            return consoleAnswerWhen(port, lines, [&](const std::string& answer) {
+                return answer.find(keys.back() + " = ") != std::string::npos ||
+                       answer.find("Not stored: '" + keys.back() + "'") != std::string::npos;
+            });
+        };
+        std::string answers;
+        for (int batch = 0; batch < 23; ++batch) {
+            std::vector<std::string> keys;
+            for (int i = batch * 100; i < (batch + 1) * 100; ++i)
+                keys.push_back(key + std::to_string(i));
+            answers += set(keys, std::string(450, 'v'));
+        }
+        EXPECT_NE(answers.find(key + std::string("0 = ")), std::string::npos);
+        EXPECT_NE(answers.find("Not stored: '" + (key + std::string("2299")) + "'"), std::string::npos)
+            << "the file took them all";
+        const std::string name(450, 'p');
+        const std::string stored = set({"localPlayerName"}, name);
+        EXPECT_NE(stored.find("localPlayerName = " + name), std::string::npos) << stored;
+        EXPECT_EQ(program.stop(), 0);
+        const std::string written = testsupport::readFile(settingsFile());
+        EXPECT_LE(written.size(), 1024u * 1024);
+        EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+        EXPECT_NE(written.find("<LayoutIphoneX>0</LayoutIphoneX>"), std::string::npos);
+        EXPECT_NE(written.find("<localPlayerName>" + name + "</localPlayerName>"), std::string::npos);
+    }
+}
+
 // Settings of many short entries past the bound, the identifier the last
 // entry of 6 MB, or one compact line within the bound that the program
 // prints larger: the start takes about the work of a clean one, the device

@@ -1,11 +1,13 @@
 #pragma once
 // Persistent typed settings kept in "UserDefault.xml" in the writable folder.
 // The file holds at most kMaxFileBytes as the program prints it, of which
-// the keys other than the program's own (setOwnKeys) leave kOwnRoomBytes:
-// a value that would break either is refused (logged, nothing stored,
-// nothing written), and a file found past them at the start (read raw past
-// kMaxFileBytes by the restore, or as printed once read) is kept aside with
-// its entries salvaged, as a damaged one is: the program's own first.
+// the keys other than the program's own (setOwnKeys) leave kOwnRoomBytes,
+// and those with the program's key patterns leave kNamedRoomBytes to its
+// named keys: a value that would break any is refused (logged, nothing
+// stored, nothing written), and a file found past them at the start (read
+// raw past kMaxFileBytes by the restore, or as printed once read) is kept
+// aside with its entries salvaged, as a damaged one is: the program's named
+// keys first.
 
 #include "gx/GXWrittenFiles.h"
 
@@ -22,9 +24,14 @@ public:
     static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
     // What the program's own entries can always use, whatever the others take.
     static constexpr std::size_t kOwnRoomBytes = 64 * 1024;
-    // The keys the program itself writes, '*' standing for any run of
-    // characters; set once before the restore, by the application's one table.
-    static void setOwnKeys(std::vector<std::string> patterns);
+    // Of it, what its named keys (the device identifier first) can always
+    // use, whatever any entry of its key patterns takes: those any hand can
+    // write in numbers, from a file or the console.
+    static constexpr std::size_t kNamedRoomBytes = 32 * 1024;
+    // The keys the program itself writes, names in the order a salvage keeps
+    // them, '*' standing for any run of characters; set once before the
+    // restore, by the application's one table.
+    static void setOwnKeys(std::vector<std::string> keys);
     // The file as the restore knows the program's files: name, bound and the salvage of its entries.
     static WrittenFiles::File writtenFile();
 

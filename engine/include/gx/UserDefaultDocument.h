@@ -20,11 +20,13 @@ public:
     static UserDefaultDocument& instance();
     ~UserDefaultDocument();
 
-    // What the settings take as the file is printed: in all, and besides the
-    // program's own entries. The file fits when the total is within
-    // GXUserDefault::kMaxFileBytes and the others leave kOwnRoomBytes of it.
+    // What the settings take as the file is printed: in all, besides the
+    // program's named keys, and besides all of its own entries. The file fits
+    // when the total is within GXUserDefault::kMaxFileBytes, the others leave
+    // kOwnRoomBytes of it and, with the entries of the program's key
+    // patterns, kNamedRoomBytes.
     struct Size {
-        std::size_t total = 0, others = 0;
+        std::size_t total = 0, unnamed = 0, others = 0;
         bool fits() const;
     };
 
@@ -38,21 +40,24 @@ public:
     // The entries of a file too large to be read whole, read a line at a
     // time (at most its first GiB), in time linear in what is read: the
     // first of each key that parses as from a damaged file, no line longer
-    // than maxBytes, the program's own kept before any others, which stop
-    // where they would leave the program less than its room. The settings
-    // text they make, which fits; empty when none is found.
+    // than maxBytes; the program's named keys kept before any others, in
+    // their order; the others, the entries of its key patterns among them,
+    // stop where they would leave less than their rooms. The settings text
+    // they make, which fits; empty when none is found.
     static std::string salvageLargeFile(const std::string& path, std::size_t maxBytes);
-    // The program's own keys ('*' for any run of characters), which a
-    // salvage keeps first and whose values may use the room left for them.
-    static void setOwnKeys(std::vector<std::string> patterns);
-    static bool isOwnKey(const std::string& key);
+    // The program's own keys: names, kept first by a salvage in this order
+    // and whose values may use the room left for them, and patterns ('*'
+    // for any run of characters), whose entries never take the named keys'
+    // room but may take the rest of the program's.
+    static void setOwnKeys(std::vector<std::string> keys);
+    static bool isNamedOwnKey(const std::string& key);
     Size measure() const;
     tinyxml2::XMLElement* findNode(const std::string& key);
     bool valueText(const std::string& key, std::string& text);
     // False when the key is not a valid element name, the value holds a
     // carriage return or a NUL (the file would not read them back), the
     // file would no longer fit (its next start would keep it aside; the
-    // program's own keys need only the total to fit), or there is no root;
+    // program's named keys need only the total to fit), or there is no root;
     // the document is then as it was.
     // Every value it takes reads back the same after a reload.
     bool setValueForKey(const std::string& key, const std::string& value);

@@ -34,9 +34,9 @@ WrittenFiles::File GXUserDefault::writtenFile()
             [](const std::string& keptPath) { return UserDefaultDocument::salvageLargeFile(keptPath, kMaxFileBytes); }};
 }
 
-void GXUserDefault::setOwnKeys(std::vector<std::string> patterns)
+void GXUserDefault::setOwnKeys(std::vector<std::string> keys)
 {
-    UserDefaultDocument::setOwnKeys(std::move(patterns));
+    UserDefaultDocument::setOwnKeys(std::move(keys));
 }
 
 void GXUserDefault::initXMLFilePath()

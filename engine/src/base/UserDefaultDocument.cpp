@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -138,7 +139,7 @@ bool matchesPattern(const char* pattern, const char* key)
 
 struct OwnKeyTable {
     std::mutex mutex;
-    std::vector<std::string> patterns;
+    std::vector<std::string> keys;
 };
 
 OwnKeyTable& ownKeyTable()
@@ -147,21 +148,40 @@ OwnKeyTable& ownKeyTable()
     return table;
 }
 
-// The patterns as they stand, taken once for a walk over many keys.
-std::vector<std::string> ownKeyPatterns()
-{
-    OwnKeyTable& table = ownKeyTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    return table.patterns;
-}
+// The program's own keys as they stand, taken once for a walk over many keys.
+class OwnKeys {
+public:
+    static constexpr int kPatterned = -1, kOther = -2;
 
-bool isOwn(const std::vector<std::string>& patterns, const char* key)
-{
-    for (const std::string& pattern : patterns)
-        if (matchesPattern(pattern.c_str(), key))
-            return true;
-    return false;
-}
+    OwnKeys()
+    {
+        OwnKeyTable& table = ownKeyTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        for (const std::string& key : table.keys) {
+            if (key.find('*') != std::string::npos)
+                _patterns.push_back(key);
+            else
+                _named.emplace(key, static_cast<int>(_named.size()));
+        }
+    }
+
+    // A named key's place in their order (the first is kept first); kPatterned for a key that only
+    // matches a pattern, kOther for any other.
+    int rank(const char* key) const
+    {
+        const auto named = _named.find(key);
+        if (named != _named.end())
+            return named->second;
+        for (const std::string& pattern : _patterns)
+            if (matchesPattern(pattern.c_str(), key))
+                return kPatterned;
+        return kOther;
+    }
+
+private:
+    std::unordered_map<std::string, int> _named;
+    std::vector<std::string> _patterns;
+};
 
 std::string printedText(const tinyxml2::XMLDocument& document)
 {
@@ -192,70 +212,104 @@ std::size_t frameBytes()
 }
 
 constexpr std::size_t kMaxOthersBytes = GXUserDefault::kMaxFileBytes - GXUserDefault::kOwnRoomBytes;
+constexpr std::size_t kMaxUnnamedBytes = GXUserDefault::kMaxFileBytes - GXUserDefault::kNamedRoomBytes;
 
-// The entries a salvage keeps, offered in file order: the first of each key,
-// the program's own before any others and the others only while they leave
-// the program its room. Time and memory grow with what is kept, not offered.
+// The entries a salvage keeps, offered in file order: the first of each key; the program's named keys before any
+// others, by their order; then the others, in file order while they leave the named keys their room, and those of
+// no key pattern of the program also the room of all its own. Time and memory grow with what is kept, not with
+// what is offered.
 class KeptEntries {
 public:
     // The kept copies hang under one element of the store: tinyxml2 looks a
     // node up among the unlinked ones whenever it is linked.
-    KeptEntries() : _patterns(ownKeyPatterns()), _holder(_store.NewElement("kept")) { _store.LinkEndChild(_holder); }
+    KeptEntries() : _holder(_store.NewElement("kept")) { _store.LinkEndChild(_holder); }
 
     void offer(const tinyxml2::XMLElement& entry)
     {
         if (entry.FirstChildElement() || _names.count(entry.Name()))
             return;
-        const std::size_t bytes = entryBytes(entry);
-        if (isOwn(_patterns, entry.Name())) {
-            if (frameBytes() + _ownBytes + bytes <= GXUserDefault::kMaxFileBytes)
-                keep(_own, _ownBytes, entry, bytes);
-        } else if (!_othersFull && frameBytes() + _otherBytes + bytes <= kMaxOthersBytes) {
-            keep(_others, _otherBytes, entry, bytes);
-        } else {
+        const std::size_t bytes = entryBytes(entry), frame = frameBytes();
+        const int rank = _own.rank(entry.Name());
+        if (rank >= 0) {
+            if (frame + bytes <= GXUserDefault::kMaxFileBytes)
+                keepNamed({rank, keep(entry), bytes});
+            return;
+        }
+        const bool patterned = rank == OwnKeys::kPatterned;
+        if (!wanted(patterned))
+            return;
+        if (frame + _unnamedBytes + bytes > kMaxUnnamedBytes) {
+            _unnamedFull = true;
+        } else if (!patterned && frame + _otherBytes + bytes > kMaxOthersBytes) {
             _othersFull = true;
+        } else {
+            _unnamed.push_back({rank, keep(entry), bytes});
+            _unnamedBytes += bytes;
+            _otherBytes += patterned ? 0 : bytes;
         }
     }
 
-    std::size_t count() const { return _own.size() + _others.size(); }
+    std::size_t count() const { return _named.size() + _unnamed.size(); }
 
     // False when an entry of that key would not be kept, whatever it holds.
     bool wants(const std::string& key) const
     {
-        return (!_othersFull || isOwn(_patterns, key.c_str())) && !_names.count(key);
+        const int rank = _own.rank(key.c_str());
+        return !_names.count(key) && (rank >= 0 || wanted(rank == OwnKeys::kPatterned));
     }
 
     std::unique_ptr<tinyxml2::XMLDocument> document() const
     {
         auto document = UserDefaultDocument::newEmptyDocument();
         tinyxml2::XMLElement* root = document->RootElement();
-        std::size_t total = frameBytes() + _ownBytes;
-        for (const auto& own : _own)
-            root->LinkEndChild(own.first->DeepClone(document.get()));
-        for (const auto& other : _others) {
-            if ((total += other.second) > GXUserDefault::kMaxFileBytes)
-                break;
-            root->LinkEndChild(other.first->DeepClone(document.get()));
-        }
+        std::size_t total = frameBytes();
+        std::vector<Kept> kept = _named;
+        kept.insert(kept.end(), _unnamed.begin(), _unnamed.end());
+        for (const Kept& entry : kept)
+            if (total + entry.bytes <= GXUserDefault::kMaxFileBytes) {
+                total += entry.bytes;
+                root->LinkEndChild(entry.node->DeepClone(document.get()));
+            }
         return document;
     }
 
 private:
-    using Kept = std::vector<std::pair<const tinyxml2::XMLNode*, std::size_t>>;
-    void keep(Kept& kept, std::size_t& used, const tinyxml2::XMLElement& entry, std::size_t bytes)
+    struct Kept {
+        int rank;
+        tinyxml2::XMLNode* node;
+        std::size_t bytes;
+    };
+    bool wanted(bool patterned) const { return !_unnamedFull && (patterned || !_othersFull); }
+    // The named entries stay in their keys' order, each only beside the better ones that fit: the first named
+    // key goes first wherever it stands, and what is held never passes the file's bound.
+    void keepNamed(const Kept& entry)
     {
-        kept.emplace_back(_holder->LinkEndChild(entry.DeepClone(&_store)), bytes);
-        used += bytes;
+        _named.insert(std::upper_bound(_named.begin(), _named.end(), entry,
+                                       [](const Kept& a, const Kept& b) { return a.rank < b.rank; }),
+                      entry);
+        std::size_t total = frameBytes();
+        for (auto named = _named.begin(); named != _named.end();) {
+            if (total + named->bytes <= GXUserDefault::kMaxFileBytes) {
+                total += (named++)->bytes;
+                continue;
+            }
+            _holder->DeleteChild(named->node);
+            named = _named.erase(named);
+        }
+    }
+    tinyxml2::XMLNode* keep(const tinyxml2::XMLElement& entry)
+    {
         _names.insert(entry.Name());
+        return _holder->LinkEndChild(entry.DeepClone(&_store));
     }
 
-    const std::vector<std::string> _patterns;
+    const OwnKeys _own;
     tinyxml2::XMLDocument _store;
     tinyxml2::XMLElement* _holder;
-    Kept _own, _others;
+    std::vector<Kept> _named, _unnamed;
     std::unordered_set<std::string> _names;
-    std::size_t _ownBytes = 0, _otherBytes = 0;
-    bool _othersFull = false;
+    std::size_t _unnamedBytes = 0, _otherBytes = 0;
+    bool _unnamedFull = false, _othersFull = false;
 };
 
 // A file the program wrote holds far less; what lies further stays in the copy kept aside.
@@ -395,14 +449,14 @@ std::string UserDefaultDocument::salvageLargeFile(const std::string& path, std::
     return salvage.result();
 }
 
-void UserDefaultDocument::setOwnKeys(std::vector<std::string> patterns)
+void UserDefaultDocument::setOwnKeys(std::vector<std::string> keys)
 {
     OwnKeyTable& table = ownKeyTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    table.patterns = std::move(patterns);
+    table.keys = std::move(keys);
 }
 
-bool UserDefaultDocument::isOwnKey(const std::string& key) { return isOwn(ownKeyPatterns(), key.c_str()); }
+bool UserDefaultDocument::isNamedOwnKey(const std::string& key) { return OwnKeys().rank(key.c_str()) >= 0; }
 
 UserDefaultDocument::Size UserDefaultDocument::measure() const
 {
@@ -411,18 +465,23 @@ UserDefaultDocument::Size UserDefaultDocument::measure() const
         return size;
     size.total = print().size();
     const tinyxml2::XMLElement* root = m_document->FirstChildElement();
-    const std::vector<std::string> patterns = ownKeyPatterns();
-    std::size_t own = 0;
-    for (const tinyxml2::XMLElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
-        if (isOwn(patterns, e->Name()))
-            own += entryBytes(*e);
-    size.others = size.total - std::min(own, size.total);
+    const OwnKeys own;
+    std::size_t named = 0, patterned = 0;
+    for (const tinyxml2::XMLElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+        const int rank = own.rank(e->Name());
+        if (rank >= 0)
+            named += entryBytes(*e);
+        else if (rank == OwnKeys::kPatterned)
+            patterned += entryBytes(*e);
+    }
+    size.unnamed = size.total - std::min(named, size.total);
+    size.others = size.unnamed - std::min(patterned, size.unnamed);
     return size;
 }
 
 bool UserDefaultDocument::Size::fits() const
 {
-    return total <= GXUserDefault::kMaxFileBytes && others <= kMaxOthersBytes;
+    return total <= GXUserDefault::kMaxFileBytes && others <= kMaxOthersBytes && unnamed <= kMaxUnnamedBytes;
 }
 
 UserDefaultDocument& UserDefaultDocument::instance()
@@ -576,6 +635,22 @@ bool UserDefaultDocument::isStorable(const std::string& key, const std::string& 
     return true;
 }
 
+namespace {
+// Which bound of the file the settings of that size would break, and by how much.
+std::string pastBoundText(const UserDefaultDocument::Size& size)
+{
+    const auto past = [](std::size_t bytes, const char* besides, std::size_t bound, const char* forWhat) {
+        return std::to_string(bytes) + " bytes" + besides + ", past the " + std::to_string(bound) +
+               " their file holds" + forWhat;
+    };
+    if (size.total > GXUserDefault::kMaxFileBytes)
+        return past(size.total, "", GXUserDefault::kMaxFileBytes, "");
+    if (size.others > kMaxOthersBytes)
+        return past(size.others, " besides the program's own", kMaxOthersBytes, " for them");
+    return past(size.unnamed, " besides the program's named keys", kMaxUnnamedBytes, " for them");
+}
+} // namespace
+
 bool UserDefaultDocument::setValueForKey(const std::string& key, const std::string& value)
 {
     if (!isStorable(key, value))
@@ -590,9 +665,8 @@ bool UserDefaultDocument::setValueForKey(const std::string& key, const std::stri
         node = root->InsertEndChild(m_document->NewElement(key.c_str()))->ToElement();
     putValue(node, value);
     const Size size = measure();
-    // The program's own values may take the room the others leave them.
-    const bool own = isOwnKey(key);
-    if (own ? size.total <= GXUserDefault::kMaxFileBytes : size.fits())
+    // The program's named values may take the room the others leave them.
+    if (isNamedOwnKey(key) ? size.total <= GXUserDefault::kMaxFileBytes : size.fits())
         return true;
     // Past its bound the file would be kept aside at the next start: the value is not taken.
     if (added)
@@ -601,13 +675,9 @@ bool UserDefaultDocument::setValueForKey(const std::string& key, const std::stri
         putValue(node, before);
     else
         node->DeleteChildren();
-    const bool pastTotal = size.total > GXUserDefault::kMaxFileBytes;
     log(LogSeverity::error, "",
         "UserDefaultDocument::setValueForKey - refused the value of '" + key + "': the settings would take " +
-            (pastTotal ? std::to_string(size.total) + " bytes, past the " +
-                             std::to_string(GXUserDefault::kMaxFileBytes) + " their file holds"
-                       : std::to_string(size.others) + " bytes besides the program's own, past the " +
-                             std::to_string(kMaxOthersBytes) + " their file holds for them"));
+            pastBoundText(size));
     return false;
 }
 

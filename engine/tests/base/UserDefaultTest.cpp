@@ -378,13 +378,14 @@ TEST_F(UserDefaultTest, AValueThatWouldTakeTheFilePastItsBoundIsRefused)
 
 // Settings of many short entries past the bound, the identifier the last
 // of them, or written compact within the bound yet past it as the program
-// prints them: the program's own entries are kept before any others, the
+// prints them, the entries of other keys or of the program's own key
+// pattern: the program's named entries are kept before any others, the
 // others as far as they leave the program its room, so the program's next
 // value is stored and its file is read whole at the following start.
 TEST_F(UserDefaultTest, OversizedSettingsKeepTheProgramsOwnEntriesFirstAndRoomForItsValues)
 {
     const std::size_t bound = GXUserDefault::kMaxFileBytes, room = GXUserDefault::kOwnRoomBytes;
-    const OwnKeys own({"deviceUUID", "LayoutIphoneX"});
+    const OwnKeys own({"deviceUUID", "LayoutIphoneX", "localPlayerName", "*GameSetupScreen_*"});
     const std::string device = "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b";
     const std::string id = "<deviceUUID>" + device + "</deviceUUID>";
     const auto cases = testsupport::oversizedSettings("", id);
@@ -400,9 +401,10 @@ TEST_F(UserDefaultTest, OversizedSettingsKeepTheProgramsOwnEntriesFirstAndRoomFo
         GXUserDefault* ud = GXUserDefault::sharedUserDefault();
         EXPECT_EQ(ud->getStringForKey("deviceUUID"), device);
         EXPECT_EQ(std::filesystem::file_size(path + ".unreadable", ec), c.text.size());
-        EXPECT_EQ(ud->getStringForKey("e0"), "v"); // the first others stay
+        EXPECT_EQ(ud->getStringForKey(c.first), "v"); // the first others stay
         gxtest::LogCapture logs;
         EXPECT_TRUE(ud->setBoolForKey("LayoutIphoneX", false));
+        EXPECT_TRUE(ud->setStringForKey("localPlayerName", std::string(450, 'p')));
         EXPECT_EQ(logs.count("refused the value"), 0);
         ASSERT_TRUE(ud->forceFlush());
         const std::string written = settingsOnDisk();
@@ -419,5 +421,62 @@ TEST_F(UserDefaultTest, OversizedSettingsKeepTheProgramsOwnEntriesFirstAndRoomFo
         EXPECT_TRUE(ud->hasKey("LayoutIphoneX"));
         EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
         EXPECT_EQ(settingsOnDisk(), written);
+    }
+}
+
+// Of the program's named keys the identifier is kept first, wherever it
+// stands: a value of another named key that would fill the file ahead of it
+// is what goes.
+TEST_F(UserDefaultTest, TheIdentifierIsTheFirstNamedKeyASalvageKeeps)
+{
+    const OwnKeys own({"deviceUUID", "localPlayerName"});
+    const std::string device = "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b";
+    const std::string path = saveFolder() + "UserDefault.xml";
+    gxtest::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n    <localPlayerName>" +
+                                std::string(GXUserDefault::kMaxFileBytes - 150, 'p') +
+                                "</localPlayerName>\n    <a>1</a>\n    <deviceUUID>" + device +
+                                "</deviceUUID>\n</userDefaultRoot>\n");
+    restartEngine();
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    EXPECT_EQ(ud->getStringForKey("deviceUUID"), device);
+    EXPECT_FALSE(ud->hasKey("localPlayerName"));
+    EXPECT_EQ(ud->getIntegerForKey("a"), 1);
+    EXPECT_TRUE(std::filesystem::exists(path + ".unreadable"));
+    EXPECT_LE(settingsOnDisk().size(), GXUserDefault::kMaxFileBytes);
+}
+
+// However many values of the program's own key pattern or of other keys
+// are set (as the debug console sets them), the program's named keys keep
+// their room: the identifier stays, its next values are stored, and the
+// file is read whole at the following start.
+TEST_F(UserDefaultTest, ManyValuesSetOfAnOwnKeyPatternOrOtherKeysLeaveTheNamedKeysTheirRoom)
+{
+    const std::size_t bound = GXUserDefault::kMaxFileBytes;
+    const OwnKeys own({"deviceUUID", "LayoutIphoneX", "localPlayerName", "*GameSetupScreen_*"});
+    const std::string device = "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b";
+    const std::string path = saveFolder() + "UserDefault.xml";
+    for (const char* key : {"xGameSetupScreen_", "note_"}) {
+        SCOPED_TRACE(key);
+        restartEngine();
+        GXUserDefault::deleteSettingsFile();
+        GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+        ASSERT_TRUE(ud->setStringForKey("deviceUUID", device));
+        // Together past the whole file: the last ones are refused.
+        for (int i = 0; i < 2300; ++i)
+            ud->setStringForKey((key + std::to_string(i)).c_str(), std::string(450, 'v'));
+        EXPECT_TRUE(ud->hasKey((key + std::string("0")).c_str()));
+        EXPECT_FALSE(ud->hasKey((key + std::string("2299")).c_str()));
+        gxtest::LogCapture logs;
+        EXPECT_TRUE(ud->setBoolForKey("LayoutIphoneX", false));
+        EXPECT_TRUE(ud->setStringForKey("localPlayerName", std::string(450, 'p')));
+        EXPECT_EQ(logs.count("refused the value"), 0);
+        ASSERT_TRUE(ud->forceFlush());
+        EXPECT_LE(settingsOnDisk().size(), bound);
+        restartEngine();
+        ud = GXUserDefault::sharedUserDefault();
+        EXPECT_EQ(ud->getStringForKey("deviceUUID"), device);
+        EXPECT_EQ(ud->getStringForKey("localPlayerName"), std::string(450, 'p'));
+        EXPECT_TRUE(ud->hasKey("LayoutIphoneX"));
+        EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
     }
 }

@@ -69,7 +69,9 @@ public:
     static ApplicationBaseSettings* sharedSettings();
     // Every key the program itself writes ('*' for any run of characters),
     // handed to the user defaults before the restore: a salvage of the
-    // settings keeps them first, and other values leave them room.
+    // settings keeps the named ones first, in this order (the device
+    // identifier first), and other values leave them room; the patterns'
+    // entries never take the named keys' room.
     static const std::vector<std::string>& ownKeys();
 
     bool flush() override;

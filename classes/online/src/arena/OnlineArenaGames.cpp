@@ -132,6 +132,25 @@ void OnlineArenaScreen::_showSeatedGameAsPending()
     }
 }
 
+// The lists' seats as they stand, at each list and once a join under way has its answer: a list that came
+// before the answer was passed over.
+void OnlineArenaScreen::_lookAtSeatedGames()
+{
+    _forgetFreedSeats();
+    _showSeatedGameAsPending();
+    _leaveExtraSeatedGames();
+}
+
+void OnlineArenaScreen::joinAnswered(OnlineArenaPanel*)
+{
+    auto alive = sharedSentinel();
+    inMainThread([alive] {
+        auto* screen = screenOf<OnlineArenaScreen>(alive);
+        if (screen && !screen->hasExited())
+            screen->_lookAtSeatedGames();
+    });
+}
+
 void OnlineArenaScreen::_onOnlineServerDidNotRespond(const std::error_code& error)
 {
     // One failure, one box: the screen's own tells of the server.

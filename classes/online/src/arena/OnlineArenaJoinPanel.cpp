@@ -513,6 +513,8 @@ void OnlineArenaJoinPanel::_join(const std::shared_ptr<gx::extension::UISession>
             gx::GXOperationPool::instance()->executeInMainThread([self, gameId] {
                 self->_joinedGames.push_back(gameId);
                 self->_joining = false;
+                if (OnlineArenaPanelDelegate* delegate = self->getDelegate())
+                    delegate->joinAnswered(self.get());
             });
         },
         password);
@@ -529,6 +531,8 @@ void OnlineArenaJoinPanel::_joinFailed(const std::error_code& error)
     else if (auto box = MessageBoxController::create(title, joinPanelText("OnlineArena_NotSignedIn_Message"),
                                                      joinPanelText("MessageBox_OK")))
         box->showInRunningScene(nullptr, false);
+    if (OnlineArenaPanelDelegate* delegate = getDelegate())
+        delegate->joinAnswered(this);
 }
 
 void OnlineArenaJoinPanel::forgetJoined(std::int64_t gameId)

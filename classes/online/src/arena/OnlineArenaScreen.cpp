@@ -489,9 +489,7 @@ void OnlineArenaScreen::_onGameListReceived(const OpenGames& games)
     }
     if (auto* join = dynamic_cast<OnlineArenaJoinPanel*>(currentPanel.get()))
         join->setOpenGames(openGames);
-    _forgetFreedSeats();
-    _showSeatedGameAsPending();
-    _leaveExtraSeatedGames();
+    _lookAtSeatedGames();
 }
 
 void OnlineArenaScreen::_showCreatePanel()

@@ -383,6 +383,51 @@ INSTANTIATE_TEST_SUITE_P(Ways, ArenaRejoinTest, ::testing::Bool(), [](const ::te
     return std::string(info.param ? "AfterSwitchingThePanelTwice" : "AtOnce");
 });
 
+// The server may list the game seating the player before it answers his join: once the answer comes, however it
+// reads, with no list after it, the game is his pending game, with no Create or Join beside it.
+class ArenaJoinAnsweredAfterTheListTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArenaJoinAnsweredAfterTheListTest, TheListedGameSeatingThePlayerIsThePendingGameOnceTheAnswerComes)
+{
+    const bool refused = GetParam();
+    startServerWithBobsOpenGame(3);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
+    ASSERT_TRUE(join && pumpUntil([&] { return join->getOpenGames().size() == 1; }));
+    asyncclient::test::Behaviour held;
+    held.set_request_number(cva::LobbyJoinGameRequest::lobby_join_game_request.number());
+    held.set_hold(true);
+    held.set_refuse(refused);
+    server->setBehaviour(held);
+    join->selectGame(700);
+    ASSERT_TRUE(pumpUntil([&] { return join->getJoinButton()->isEnabled(); }));
+    click(join->getJoinButton());
+    ASSERT_TRUE(pumpUntil([&] {
+        return !join->getOpenGames().empty() && join->getOpenGames()[0]->players.size() == 2;
+    })) << "the list seating the player came";
+    pump(5);
+    ASSERT_TRUE(join->isJoining());
+    EXPECT_FALSE(arena->isPendingGameShown()) << "pending while the join is under way";
+    server->releaseHeld();
+    EXPECT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); },
+                          std::chrono::seconds(10)))
+        << "the game seating the player is not his pending game";
+    ASSERT_NE(arena->getPendingGameController()->getGameDetails(), nullptr);
+    EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
+    EXPECT_NE(findNamed("leaveGameButton"), nullptr);
+    EXPECT_EQ(findNamed("createButton"), nullptr) << "Create stands beside the pending game";
+    cva::StatusReport game;
+    ASSERT_TRUE(server->game(700, game));
+    EXPECT_EQ(game.players_size(), 2);
+    EXPECT_EQ(server->openLobbyGames(), std::set<std::int64_t>{700}) << "a second game seats the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ArenaJoinAnsweredAfterTheListTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Refused" : "Accepted");
+                         });
+
 // One box tells of it: "GameError_Title", the error in the application's words ("OnlineError_<code>" of the
 // text table; the category's message for a code the table has no text for) and one button that only closes it.
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)

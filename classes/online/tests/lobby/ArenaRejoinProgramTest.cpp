@@ -1,10 +1,12 @@
-// A game left and joined again in one visit to the arena, as three players
-// meet it with the real programs and the test game server: Bob creates an
-// open game for three; Alice joins it, leaves it (Bob's card drops her seat)
-// and joins it again, at once, after switching the panel twice, or after
-// leaving the arena and coming back. The rejoined game is her pending game
-// with its leave button and no Create beside it, the server seats her in
-// that one game alone, and Carol's join brings all three into it.
+// Games joined in the arena, as players meet them with the real programs
+// and the test game server: Bob creates an open game for three.
+// - Alice joins it, leaves it (Bob's card drops her seat) and joins it
+//   again, at once, after switching the panel twice, or after leaving the
+//   arena and coming back. The rejoined game is her pending game with its
+//   leave button and no Create beside it, the server seats her in that one
+//   game alone, and Carol's join brings all three into it.
+// - The server lists Alice seated before it answers her join: once the
+//   answer comes, with no list after it, the game is her pending game.
 #include "OnlineProgramFixture.h"
 
 #include "testsupport/LongRuns.h"
@@ -31,12 +33,8 @@ std::vector<Rejoin> ways()
     return {Rejoin::AtOnce, Rejoin::AfterSwitchingThePanelTwice, Rejoin::AfterReEnteringTheArena};
 }
 
-class ArenaRejoinProgramTest : public OnlineProgramTest, public ::testing::WithParamInterface<Rejoin> {
+class ArenaProgramTest : public OnlineProgramTest {
 protected:
-    void shot(Machine& machine, const std::string& who, const std::string& step)
-    {
-        machine.screenshot("rejoin-" + nameOf({GetParam(), 0}) + "-" + who + "-" + step);
-    }
     // Whether a label with this text stands inside the first node of that name.
     static bool labelInNode(const std::string& map, const std::string& text, const std::string& node)
     {
@@ -92,6 +90,28 @@ protected:
                                                  << alice.uiMap() << alice.log();
         return ::testing::AssertionSuccess();
     }
+    // Bob, with the game for three of the settings, creates his open game from the arena: its id (0: none).
+    std::int64_t bobCreates(Machine& bob)
+    {
+        if (!bob.navigate("playButton", "onlineArenaButton") || !bob.navigate("onlineArenaButton", "createButton")) {
+            ADD_FAILURE() << bob.uiMap() << bob.log();
+            return 0;
+        }
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+        if (!bob.clickUntil("createButton", [&] { return showsPendingGame(bob); }) || gamesSeating(kBob).size() != 1) {
+            ADD_FAILURE() << "Bob's game is not his pending game\n" << bob.uiMap() << bob.log();
+            return 0;
+        }
+        return gamesSeating(kBob).front();
+    }
+};
+
+class ArenaRejoinProgramTest : public ArenaProgramTest, public ::testing::WithParamInterface<Rejoin> {
+protected:
+    void shot(Machine& machine, const std::string& who, const std::string& step)
+    {
+        machine.screenshot("rejoin-" + nameOf({GetParam(), 0}) + "-" + who + "-" + step);
+    }
 };
 
 TEST_P(ArenaRejoinProgramTest, TheRejoinedGameIsThePendingGameAndTheThirdPlayerStartsItForAll)
@@ -104,12 +124,8 @@ TEST_P(ArenaRejoinProgramTest, TheRejoinedGameIsThePendingGameAndTheThirdPlayerS
     ASSERT_TRUE(launchBoth(alice, bob));
     ASSERT_TRUE(launch(carol, kCarolSteam, "c3c3"));
 
-    ASSERT_TRUE(bob.navigate("playButton", "onlineArenaButton") && bob.navigate("onlineArenaButton", "createButton"))
-        << bob.uiMap() << bob.log();
-    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
-    ASSERT_TRUE(bob.clickUntil("createButton", [&] { return showsPendingGame(bob); })) << bob.uiMap() << bob.log();
-    ASSERT_EQ(gamesSeating(kBob).size(), 1u);
-    const std::int64_t gameId = gamesSeating(kBob).front();
+    const std::int64_t gameId = bobCreates(bob);
+    ASSERT_NE(gameId, 0);
 
     ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton"));
     ASSERT_TRUE(aliceJoins(alice, gameId));
@@ -168,6 +184,53 @@ TEST_P(ArenaRejoinProgramTest, TheRejoinedGameIsThePendingGameAndTheThirdPlayerS
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ArenaRejoinProgramTest, ::testing::ValuesIn(ways()), nameOf);
+
+TEST_F(ArenaProgramTest, AJoinAnsweredAfterTheListThatSeatsThePlayerShowsHisPendingGame)
+{
+    startGameServer({});
+    extraSettings = "    <OnlineArenaCreate_NbPlayers>3</OnlineArenaCreate_NbPlayers>\n";
+    Machine alice, bob;
+    ASSERT_TRUE(launchBoth(alice, bob));
+    const std::int64_t gameId = bobCreates(bob);
+    ASSERT_NE(gameId, 0);
+
+    // The server seats Alice and lists her seated, and keeps the join's answer.
+    asyncclient::test::Behaviour held;
+    held.set_request_number(cva::LobbyJoinGameRequest::lobby_join_game_request.number());
+    held.set_hold(true);
+    server->setBehaviour(held);
+    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton"));
+    ASSERT_TRUE(joinTheListedGame(alice));
+    ASSERT_TRUE(
+        alice.clickUntil("joinButton", [&] { return gamesSeating(kAlice) == std::vector<std::int64_t>{gameId}; }))
+        << "the server did not seat Alice\n"
+        << alice.uiMap() << alice.log();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return labelInNode(alice.uiMap(), "Alice", "joinedPlayerControllersContainer"); }, 30s))
+        << "the list seating Alice did not reach her\n"
+        << alice.uiMap();
+    EXPECT_FALSE(showsPendingGame(alice)) << "her pending game before her join's answer";
+    alice.screenshot("join-answered-late-before");
+
+    held.set_hold(false);
+    server->setBehaviour(held);
+    server->releaseHeld();
+    const auto released = std::chrono::steady_clock::now();
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsPendingGame(alice); }, 10s))
+        << "the game seating Alice is not her pending game\n"
+        << alice.uiMap() << alice.log();
+    std::cerr
+        << "the pending card showed "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - released).count()
+        << " ms after the answer went\n";
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("join-answered-late-after");
+    EXPECT_TRUE(showsPendingGame(alice)) << alice.uiMap();
+    EXPECT_EQ(gamesSeating(kAlice), std::vector<std::int64_t>{gameId}) << "one game seats Alice";
+    EXPECT_EQ(server->openLobbyGames(), std::set<std::int64_t>{gameId}) << "one open game";
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
 
 } // namespace
 } // namespace onlineprogram

@@ -14,6 +14,8 @@
 //   duplicate).
 // - The password goes out only with a private game. A refused or failed
 //   join, or a failed sign-in, is told in a box and gives the button back.
+// - Every join's answer (or failed sign-in) is told to the delegate
+//   (joinAnswered) once the joining flag is down.
 // - The game-created listener (installed at the join, removed by detach)
 //   ignores games that come from an invitation.
 // - A cell shows its game's expansions as small icons, in the options'

@@ -2,9 +2,9 @@
 // The online arena's game panels and their link to the arena:
 // OnlineArenaPanelDelegate is what the arena offers its panels (switch to
 // the other panel, the local player, the lobby game created, the open game
-// created, preparing and updating the game to be played); OnlineArenaPanel
-// is the panels' base: the delegate, the "otherPanelTab" that asks for the
-// other panel, and the shared password prompt.
+// created, preparing and updating the game to be played, a join answered);
+// OnlineArenaPanel is the panels' base: the delegate, the "otherPanelTab"
+// that asks for the other panel, and the shared password prompt.
 //
 // Contract:
 // - The delegate is not owned; detach clears it, after which no panel
@@ -45,6 +45,8 @@ public:
     virtual void openGameCreated(OnlineArenaPanel*, std::error_code, Details) {}
     virtual void prepareGame(Details) {}
     virtual void updatePreparedGame(Details) {}
+    // The panel's join has its answer, whatever it was, and no join is under way any more.
+    virtual void joinAnswered(OnlineArenaPanel*) {}
 
 protected:
     ~OnlineArenaPanelDelegate() = default;

@@ -17,14 +17,15 @@
 //   from the first list on for any game of the lobby's list that seats
 //   the local player (a creation whose answer never came, a game joined,
 //   one joined again after leaving it), except a game left from this arena
-//   while the lists still seat him: while it shows, neither Create nor Join
-//   is offered. The player has one open game: another listed game seating
-//   him (a creation that timed out, made besides the one made again) is
-//   left. The local player is the lobby session's, known
-//   before the screen's own sign-in ends. The game's start reaches the
-//   arena through the current panel's game-created listener. Leaving
-//   (button, background, exit, sign-in lost) tells the server and turns
-//   back; without a session it only turns back.
+//   while the lists still seat him; while a join is under way it waits for
+//   the join's answer, which may come after the list. While it shows,
+//   neither Create nor Join is offered. The player has one open game:
+//   another listed game seating him (a creation that timed out, made
+//   besides the one made again) is left. The local player is the lobby
+//   session's, known before the screen's own sign-in ends. The game's
+//   start reaches the arena through the current panel's game-created
+//   listener. Leaving (button, background, exit, sign-in lost) tells the
+//   server and turns back; without a session it only turns back.
 // - A server that stopped answering is told in the screen's one box (a
 //   creation's own no-answer box goes).
 // - A lobby game refused by the server is told in a box; nothing else
@@ -124,6 +125,7 @@ public:
     void openGameCreated(OnlineArenaPanel* panel, std::error_code error, Details details) override;
     void prepareGame(Details details) override;
     void updatePreparedGame(Details details) override;
+    void joinAnswered(OnlineArenaPanel* panel) override;
 
     // What tests and the program's checks read and drive.
     OnlineArenaPanel* getCurrentPanel() const { return currentPanel.get(); }
@@ -162,6 +164,7 @@ private:
     void _showPendingGame(bool shown);
     void _showAsPending(const Details& details);
     void _showSeatedGameAsPending();
+    void _lookAtSeatedGames();
     bool _leaveGame(std::int64_t gameId, bool pending);
     void _forgetFreedSeats();
     void _leaveExtraSeatedGames();
