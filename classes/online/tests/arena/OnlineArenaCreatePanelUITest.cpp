@@ -244,6 +244,51 @@ TEST_F(OnlineArenaCreatePanelUITest, ChoicesAreWrittenAtOnceAndLimitedByPlayersA
     EXPECT_FALSE(options(config)->automaticDefeatedRedeploy);
 }
 
+// Each pop-up shows its choices on its own panel picture: the picture lies
+// behind them all, not in the row beside them.
+TEST_F(OnlineArenaCreatePanelUITest, EachPopupsChoicesStandOnItsPanel)
+{
+    gx::GXUserDefault::deleteSettingsFile();
+    gx::GXUserDefault::purgeSharedUserDefault();
+    ASSERT_NO_FATAL_FAILURE(open(player("alice", 100)));
+    const std::pair<const char*, gx::extension::GXPopupRadioButtonGroup*> popups[] = {
+        {"players", panel->getPlayersPopup()},
+        {"first player", panel->getFirstPlayerPopup()},
+        {"minimum karma", panel->getMinKarmaPopup()},
+        {"ranked", panel->getRankedPopup()}};
+    auto worldBox = [](gx::GXNode* node) {
+        const gx::GXSize& size = node->getContentSize();
+        const gx::GXPoint low = node->convertToWorldSpace(gx::GXPoint(0, 0));
+        const gx::GXPoint high = node->convertToWorldSpace(gx::GXPoint(size.width, size.height));
+        return gx::GXRect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    for (const auto& [name, popup] : popups) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(popup, nullptr);
+        popup->show();
+        // Faded in, and the chosen one has popped in.
+        ASSERT_TRUE(pumpUntil([&] {
+            return popup->isOpen() && popup->numberOfRunningActions() == 0 &&
+                   !popup->visitButtons([](GXControl* member) { return member->numberOfRunningActions() > 0; });
+        }));
+        gx::GXNode* picture = nullptr;
+        for (gx::GXObject* child : *popup->getChildren())
+            if (!dynamic_cast<GXControl*>(child))
+                picture = static_cast<gx::GXNode*>(child);
+        ASSERT_NE(picture, nullptr) << "no panel picture";
+        const gx::GXRect back = worldBox(picture);
+        popup->visitButtons([&](GXControl* member) {
+            const gx::GXRect box = worldBox(member);
+            EXPECT_TRUE(back.origin.x <= box.origin.x && box.getMaxX() <= back.getMaxX() &&
+                        back.origin.y <= box.origin.y && box.getMaxY() <= back.getMaxY())
+                << "choice " << member->getTag() << " stands outside the panel";
+            return false;
+        });
+        popup->hide();
+        ASSERT_TRUE(pumpUntil([&] { return !popup->isOpen(); }));
+    }
+}
+
 TEST_F(OnlineArenaCreatePanelUITest, TheCustomTimeOutOpensItsBoxAndItsCancelFallsBack)
 {
     gx::GXUserDefault::deleteSettingsFile();
