@@ -55,7 +55,7 @@ std::vector<LocalNetwork> getLocalInterfaces()
 
 // ---------------------------------------------------------------- reading
 
-MdnsSocket::MdnsSocket(asio::io_context& io) : fIo(io), fSocket(io), fBuffer(kMaxDatagramSize + 1) {}
+MdnsSocket::MdnsSocket(asio::io_context& io) : fIo(io), fSocket(io), fBuffer(kReceiveBufferSize) {}
 
 void MdnsSocket::listen(Handler handler)
 {
@@ -90,8 +90,8 @@ void MdnsSocket::_handleMessageReceived(const std::error_code& ec, std::size_t b
 {
     if (ec)
         return;
-    if (bytes > kMaxDatagramSize) {
-        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived bytes_recvd>" << kMaxDatagramSize;
+    if (bytes >= kReceiveBufferSize) {
+        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived bytes_recvd>" << kReceiveBufferSize;
     } else if (bytes < 12) {
         LOCAL_MDNS_LOG(error) << "MDNSSocket::_handleMessageReceived bytes_recvd<12";
     } else {

@@ -43,6 +43,8 @@ TEST(LocalInterfacesTest, AdapterFilter)
     EXPECT_TRUE(log.has("AdapterName:lo FriendlyName:lo Description:lo IfType=24 OperStatus=1"));
 }
 
+// Each datagram is either read or dropped with its line, and receiving goes
+// on after either: every case waits for one of the two before the next.
 TEST(MdnsSocketTest, DatagramSizesInAPrivateNamespace)
 {
     NetnsPair net;
@@ -75,19 +77,42 @@ TEST(MdnsSocketTest, DatagramSizesInAPrivateNamespace)
             return 0;
         });
     };
+    // What became of each datagram: "read", or the line it was dropped with.
+    const std::vector<std::pair<std::size_t, std::string>> cases = {{11, "bytes_recvd<12"},
+                                                                    {12, "read"},
+                                                                    {1023, "read"},
+                                                                    {1024, "bytes_recvd>1024"},
+                                                                    {1025, "bytes_recvd>1024"},
+                                                                    {9000, "bytes_recvd>1024"},
+                                                                    {1023, "read"}};
+    auto lines = [&](const std::string& prefix) {
+        return log.count("MDNSSocket::_handleMessageReceived " + prefix, "Mdns");
+    };
+    std::vector<std::pair<std::size_t, std::string>> outcomes;
+    // The trace lines also reach standard output; failures are reported once it is given back.
     testing::internal::CaptureStdout();
-    send(11);
-    send(12);
-    send(kMaxDatagramSize);
-    send(kMaxDatagramSize + 1);
-    send(1023);
-    ASSERT_TRUE(answers.waitSize(3));
-    std::this_thread::sleep_for(100ms);
+    for (const auto& c : cases) {
+        const std::size_t size = c.first;
+        const std::size_t read = answers.size();
+        const int longs = lines("bytes_recvd>1024"), shorts = lines("bytes_recvd<12");
+        const int reads = lines("message " + std::to_string(size) + " bytes");
+        send(size);
+        waitFor(
+            [&] {
+                return answers.size() > read || lines("bytes_recvd>1024") > longs || lines("bytes_recvd<12") > shorts;
+            },
+            60s);
+        std::string outcome;
+        if (answers.size() == read + 1 && lines("message " + std::to_string(size) + " bytes") == reads + 1)
+            outcome += "read";
+        if (lines("bytes_recvd>1024") > longs)
+            outcome += "bytes_recvd>1024";
+        if (lines("bytes_recvd<12") > shorts)
+            outcome += "bytes_recvd<12";
+        outcomes.emplace_back(size, outcome.empty() ? "nothing" : outcome);
+    }
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(answers.size(), 3u); // 12, 9000 and 1023 bytes; 11 and 9001 dropped
-    EXPECT_TRUE(log.has("MDNSSocket::_handleMessageReceived bytes_recvd<12", "Mdns"));
-    EXPECT_TRUE(log.has("MDNSSocket::_handleMessageReceived bytes_recvd>9000", "Mdns"));
-    EXPECT_TRUE(log.has("MDNSSocket::_handleMessageReceived message 9000 bytes", "Mdns"));
+    EXPECT_EQ(outcomes, cases);
     io.run([&] {
         receive.reset();
         return 0;

@@ -2,7 +2,7 @@
 
 #include "groundfloor/GXScreen.h"
 
-#include "gxext/focus/FocusEngineInterface.h"
+#include "gxext/focus/FocusEngine.h"
 #include "gxext/layout/GXBReader.h"
 #include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxext/controls/GXButtonProtocol.h"
@@ -38,6 +38,15 @@ T* created(T* node)
     }
     node->autorelease();
     return node;
+}
+
+// The nearest ancestor of the node that is a focus container, or null.
+FocusableObject* focusContainerAbove(GXNode* node)
+{
+    for (GXNode* p = node ? node->getParent() : nullptr; p; p = p->getParent())
+        if (FocusableObject* object = FocusableObject::fromNode(p); object && object->isFocusContainer())
+            return object;
+    return nullptr;
 }
 
 // The node drawn into a texture of its content size, transparent around it.
@@ -320,7 +329,12 @@ void GXPopupRadioButtonGroup::show(GXObject*, unsigned int)
     }
     setUseRenderTexture(true);
     setOpacity(0);
-    GXAction* fade = GXSequence::createWithTwoActions(GXFadeIn::create(0.2f), GXCallLambda::create([] {}));
+    WeakSentinel self = sharedSentinel();
+    GXAction* fade =
+        GXSequence::createWithTwoActions(GXFadeIn::create(0.2f), GXCallLambda::create([self] {
+                                             if (self && self->object)
+                                                 static_cast<GXPopupRadioButtonGroup*>(self->object)->takeFocus();
+                                         }));
     fade->setTag(kFadeTag);
     runAction(fade);
     for (GXControl* member : members()) {
@@ -338,6 +352,7 @@ void GXPopupRadioButtonGroup::hide()
 {
     if (!getParent())
         return;
+    giveFocusBack();
     if (_visibilityHandler)
         _visibilityHandler(this, false);
     stopActionByTag(kFadeTag);
@@ -359,6 +374,43 @@ void GXPopupRadioButtonGroup::hide()
                                                       }));
     fade->setTag(kFadeTag);
     runAction(fade);
+}
+
+void GXPopupRadioButtonGroup::takeFocus()
+{
+    FocusEngine* engine = FocusEngine::getInstance();
+    if (!engine || !engine->isFocusActive() || !getParent())
+        return;
+    WeakSentinel self = sharedSentinel();
+    _keys.open(
+        this,
+        [self] {
+            if (self && self->object)
+                static_cast<GXPopupRadioButtonGroup*>(self->object)->hide();
+        },
+        false);
+    GXControl* choice = getSelectedButton();
+    if (FocusableObject* container = focusContainerAbove(_anchorButton)) {
+        GXNode* scene = GXDirector::sharedDirector()->getRunningScene();
+        if (auto manager = container->getFocusManager())
+            manager->setFocus(this, scene, true, Direction::none());
+        if (auto inside = getFocusManager(); inside && choice)
+            inside->setFocus(choice, scene, true, Direction::none());
+    } else if (!choice || !engine->focusNode(choice)) {
+        engine->focusNode(this);
+    }
+}
+
+void GXPopupRadioButtonGroup::giveFocusBack()
+{
+    if (!_keys.isOpen())
+        return;
+    FocusEngine* engine = FocusEngine::getInstance();
+    GXNode* focused = engine ? engine->getFocusedNode() : nullptr;
+    const bool inside = focused && (focused == this || isAncestor(focused));
+    _keys.closed();
+    if (inside && _anchorButton && _anchorButton->isRunning())
+        engine->focusNode(_anchorButton);
 }
 
 bool GXPopupRadioButtonGroup::gxTouchBegan(GXTouch* touch, GXEvent* event)

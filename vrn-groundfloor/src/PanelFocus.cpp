@@ -23,7 +23,7 @@ void PanelFocus::State::requestClose()
 
 PanelFocus::~PanelFocus() { closed(); }
 
-void PanelFocus::open(GXNode* root, std::function<void()> close)
+void PanelFocus::open(GXNode* root, std::function<void()> close, bool focusNow)
 {
     if (isOpen() || !root)
         return;
@@ -41,7 +41,7 @@ void PanelFocus::open(GXNode* root, std::function<void()> close)
         FocusEngine* engine = FocusEngine::getInstance();
         if (engine)
             engine->addTrap(root);
-        if (engine && engine->isFocusActive())
+        if (engine && engine->isFocusActive() && focusNow)
             engine->focusNode(root);
     }
     if (GXDirector::hasSharedInstance() && !_keypadRegistered) {

@@ -83,7 +83,7 @@ struct Observed {
     int count = 0;
 };
 
-const char* const kFocusColour = "srgb(200,149,46)"; // the ring's outer gold
+const char* const kFocusColour = "srgb(24,151,211)"; // the ring's outer blue
 
 class FocusNavigationTest : public WindowFrameworkTest {
 protected:
@@ -154,8 +154,8 @@ protected:
         }
         return out;
     }
-    // Pixels of the ring's outer gold in a crop of the screenshot.
-    int goldPixels(const std::string& shot, const GXRect& r, int margin)
+    // Pixels of the ring's outer blue in a crop of the screenshot.
+    int ringColourPixels(const std::string& shot, const GXRect& r, int margin)
     {
         std::ostringstream crop;
         crop << int(r.size.width) + 2 * margin << "x" << int(r.size.height) + 2 * margin << "+"
@@ -165,12 +165,12 @@ protected:
                                 &histogram);
         std::istringstream in(histogram);
         for (std::string line; std::getline(in, line);)
-            if (line.find("(200,149,46)") != std::string::npos)
+            if (line.find("(24,151,211)") != std::string::npos)
                 return std::atoi(line.c_str());
         return 0;
     }
     // Pixels of the focus ring around the node: the ring lies just outside
-    // its box (a gold button may have the ring's gold inside).
+    // its box (what lies inside it is not counted).
     int ringPixelsAround(GXNode* node)
     {
         pump(3);
@@ -178,7 +178,7 @@ protected:
         testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 " + testsupport::kImport +
                                 " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + shot);
         const GXRect r = GXUITestMap::windowRect(node);
-        return goldPixels(shot, r, 6) - goldPixels(shot, r, 0);
+        return ringColourPixels(shot, r, 6) - ringColourPixels(shot, r, 0);
     }
     // The one button showing the focus ring; -1 for none, -2 for several.
     int focusedButton()

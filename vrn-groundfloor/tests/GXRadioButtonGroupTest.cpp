@@ -1,11 +1,13 @@
-// Radio button groups: selection rules, and real clicks (xdotool at the
-// rectangles of the UI map) on a group and on a pop-up opened at the right
-// edge of the window.
+// Radio button groups: selection rules, and real clicks and keys (xdotool
+// at the rectangles of the UI map) on a group, on a pop-up opened at the
+// right edge of the window and on a pop-up opened from a panel.
 #include "GroundfloorTestSupport.h"
 
 #include "groundfloor/GXRadioButtonGroup.h"
+#include "groundfloor/PanelFocus.h"
 
 #include "gxext/controls/GXControlButton.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include "gx/GXScene.h"
 
@@ -137,4 +139,44 @@ TEST_F(RadioGroupTest, APopupOpenedAtTheRightEdgeLiesInsideTheWindow)
     click("choice2");
     ASSERT_TRUE(pumpUntil([&] { return !popup->isOpen(); }));
     EXPECT_EQ(popup->getSelectedButton(), popup->getButtonByTag(3));
+}
+
+// Opened by keys from a panel that keeps the focus, the pop-up takes the
+// focus on its choice through the panel's manager; Escape closes the pop-up
+// alone and the focus is on its anchor again, a second Escape closes the panel.
+TEST_F(RadioGroupTest, APopupOpenedByKeysFromAPanelTakesTheFocusAndEscapeClosesItAlone)
+{
+    FocusEngine engine;
+    GXLayout* panelRoot = GXLayout::create();
+    panelRoot->setContentSize(GXSize(400, 200));
+    panelRoot->setPosition(GXPoint(100, 100));
+    GXControlButton* anchor = option("anchor", 0, 80);
+    anchor->setPosition(GXPoint(160, 100));
+    panelRoot->addChild(anchor);
+    scene->addChild(panelRoot);
+    bool panelClosed = false;
+    PanelFocus panel;
+    panel.open(panelRoot, [&] { panelClosed = true; });
+    GXPopupRadioButtonGroup* popup = GXPopupRadioButtonGroup::create();
+    row(popup);
+    GXObjectPtr<GXPopupRadioButtonGroup> keep(popup);
+    for (int i = 0; i < 3; ++i)
+        popup->addChild(option("choice" + std::to_string(i), i + 1));
+    popup->selectButtonByTag(2);
+    popup->setAnchorButton(anchor);
+    pump(2);
+    auto key = [&](const char* name) { xdotool(std::string("key --window %1 ") + name); };
+
+    key("Tab");
+    ASSERT_TRUE(pumpUntil([&] { return engine.getFocusedNode() == anchor; })) << "Tab did not reach the anchor";
+    key("Return");
+    ASSERT_TRUE(pumpUntil([&] { return popup->isOpen() && !popup->getActionByTag(10); }));
+    EXPECT_EQ(engine.getFocusedNode(), popup->getButtonByTag(2)) << "not on the current choice";
+    key("Escape");
+    ASSERT_TRUE(pumpUntil([&] { return !popup->isOpen(); })) << "Escape left the pop-up open";
+    EXPECT_FALSE(panelClosed) << "the panel closed with the pop-up";
+    EXPECT_EQ(engine.getFocusedNode(), anchor);
+    EXPECT_EQ(popup->getSelectedButton(), popup->getButtonByTag(2));
+    key("Escape");
+    EXPECT_TRUE(pumpUntil([&] { return panelClosed; })) << "the second Escape did not close the panel";
 }

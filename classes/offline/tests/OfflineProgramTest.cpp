@@ -2687,9 +2687,9 @@ TEST_F(KeysOnTheMenus, ButtonsComeBackToTheirRestSizeHoweverFastTheKeysCome)
 }
 
 // Every screen entered by keys shows the focus at once, on a visible control,
-// as the one gold ring of the program (never the old blue); Tab never stops on
-// something that shows nothing (the hidden hot spots, the login banner's tab).
-TEST_F(KeysOnTheMenus, ScreensEnteredByKeysShowTheGoldRingAtOnceAndHiddenThingsAreNoStops)
+// as the one blue ring of the program; Tab never stops on something that
+// shows nothing (the hidden hot spots, the login banner's tab).
+TEST_F(KeysOnTheMenus, ScreensEnteredByKeysShowTheBlueRingAtOnceAndHiddenThingsAreNoStops)
 {
     ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("");
@@ -2699,15 +2699,14 @@ TEST_F(KeysOnTheMenus, ScreensEnteredByKeysShowTheGoldRingAtOnceAndHiddenThingsA
     Rect play, r;
     ASSERT_TRUE(waitForNode("playButton", &play));
     ASSERT_TRUE(ring(&r)) << uiMap();
-    // The ring lies just outside the button, 2 to 4 window pixels wide, in the golds.
+    // The ring lies just outside the button, 2 to 4 window pixels wide, in the blues.
     EXPECT_TRUE(r.x < play.x && r.y < play.y && r.x + r.w > play.x + play.w && r.y + r.h > play.y + play.h)
         << "the ring is not around the button";
     EXPECT_GE((r.w - play.w) / 2, 2.0);
     EXPECT_LE((r.w - play.w) / 2, 4.5);
     const std::map<std::string, int> colours = screenColours("main-focus");
-    EXPECT_GT(colours.count("(200,149,46)") ? colours.at("(200,149,46)") : 0, 200) << "no gold ring";
-    EXPECT_EQ(colours.count("(24,151,211)"), 0u) << "a blue ring";
-    EXPECT_EQ(colours.count("(179,230,255)"), 0u) << "a blue ring";
+    // The buttons themselves are gold: only the ring shows the deep blue.
+    EXPECT_GT(colours.count("(24,151,211)") ? colours.at("(24,151,211)") : 0, 200) << "no blue ring";
     const std::set<std::string> mainStops = focusCycle();
     for (const char* hidden : {"trackingFindMeButton", "loginBannerContainer", ""})
         EXPECT_EQ(mainStops.count(hidden), 0u) << "Tab stops on " << hidden;

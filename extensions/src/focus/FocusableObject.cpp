@@ -10,7 +10,7 @@
 namespace gx {
 namespace extension {
 
-// The focus ring's golds: one look of the focus everywhere.
+// The focus ring's blues: one look of the focus everywhere.
 const gxColor3B FocusableObject::kDefaultFocusHighlightColors[2] = {FocusRing::kOuterColour, FocusRing::kInnerColour};
 
 FocusableObject::FocusableObject(FocusType type)

@@ -111,9 +111,15 @@ PropertyVariant readKind(int kind, XMLElement* p, const Ids& ids)
         return r;
     }
     case 9: {
+        // A whole number that does not parse keeps its property, at 0.
         OneIntProperty r;
-        if (key)
-            r.value = parseIntValueAfterKey(key, "", ids);
+        if (key) {
+            try {
+                r.value = parseIntValueAfterKey(key, "", ids);
+            } catch (const std::exception& e) {
+                gx::log(gx::LogSeverity::info, "", std::string("Couldn't parse OneIntProperty: ") + e.what());
+            }
+        }
         return r;
     }
     case 8: {

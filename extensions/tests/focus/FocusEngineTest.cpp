@@ -441,10 +441,11 @@ struct PlainButton : GXLayerColor, FocusableObject {
 };
 } // namespace
 
-// One ring everywhere: three points of gold just outside the box (a dark
-// gold band, a light gold line inside), as wide on screen at any scale.
-TEST_F(FocusEngineTest, TheFocusRingIsThreePointsOfGoldOutsideTheBoxAtAnyScale)
+// One ring everywhere: three points of blue just outside the box (a deep
+// blue band, a pale blue line inside), as wide on screen at any scale.
+TEST_F(FocusEngineTest, TheFocusRingIsThreePointsOfBlueOutsideTheBoxAtAnyScale)
 {
+    const gxColor3B outer{24, 151, 211}, inner{179, 230, 255};
     for (GridButton* b : buttons)
         b->setVisible(false);
     for (float scale : {1.0f, 0.5f, 2.0f}) {
@@ -465,14 +466,14 @@ TEST_F(FocusEngineTest, TheFocusRingIsThreePointsOfGoldOutsideTheBoxAtAnyScale)
             return gxColor3B{p[0], p[1], p[2]};
         };
         const int y = 200 + static_cast<int>(10 * scale); // mid-height
-        EXPECT_EQ(at(99, y), FocusRing::kInnerColour);
-        EXPECT_EQ(at(98, y), FocusRing::kOuterColour);
-        EXPECT_EQ(at(97, y), FocusRing::kOuterColour);
+        EXPECT_EQ(at(99, y), inner);
+        EXPECT_EQ(at(98, y), outer);
+        EXPECT_EQ(at(97, y), outer);
         EXPECT_EQ(at(96, y), (gxColor3B{0, 0, 0})) << "three pixels wide";
         EXPECT_EQ(at(100, y), (gxColor3B{120, 120, 120})) << "the box itself is not covered";
         const int right = 100 + static_cast<int>(40 * scale);
-        EXPECT_EQ(at(right, y), FocusRing::kInnerColour);
-        EXPECT_EQ(at(right + 2, y), FocusRing::kOuterColour);
+        EXPECT_EQ(at(right, y), inner);
+        EXPECT_EQ(at(right + 2, y), outer);
         EXPECT_EQ(at(right + 3, y), (gxColor3B{0, 0, 0}));
         engine->getRootManager()->clearFocus();
         EXPECT_EQ(button->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr);

@@ -111,9 +111,9 @@ TEST(FocusableObjectTest, HandlerFlagNamesAndDefaults)
     EXPECT_TRUE(object.hasFocusHandlerFlag(FocusableObject::Highlight));
     object.setFocusHandlerFlags(FocusableObject::Pulse);
     EXPECT_FALSE(object.hasFocusHandlerFlag(FocusableObject::Highlight | FocusableObject::GenericButton));
-    // The ring's golds of the art direction (#C8952E outside, #F0C75E inside), the same as the map's.
-    EXPECT_EQ(object.getFocusHighlightColor(0), (gxColor3B{200, 149, 46}));
-    EXPECT_EQ(object.getFocusHighlightColor(1), (gxColor3B{240, 199, 94}));
+    // The ring's blues (#1897D3 outside, #B3E6FF inside), the same as the map's.
+    EXPECT_EQ(object.getFocusHighlightColor(0), (gxColor3B{24, 151, 211}));
+    EXPECT_EQ(object.getFocusHighlightColor(1), (gxColor3B{179, 230, 255}));
     EXPECT_TRUE(object.isFocusable()); // alwaysFocusable by default, not a node
     EXPECT_FALSE(object.isFocusContainer());
     EXPECT_EQ(object.getInnermostFocusedObject(), &object);

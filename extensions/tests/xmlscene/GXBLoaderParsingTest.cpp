@@ -179,12 +179,43 @@ TEST_F(ParsingTest, BadNumbersAreLoggedAndDropOnlyTheirProperty)
                                "</dict>"
                                "<dict><key>name</key><string>tag</string><key>value</key><integer>4</integer></dict>"
                                "</array></dict>");
-    ASSERT_EQ(e.properties.size(), 1u);
-    EXPECT_EQ(nameOf(e.properties[0]), "tag");
+    ASSERT_EQ(e.properties.size(), 2u) << "a whole number keeps its property";
+    EXPECT_EQ(nameOf(e.properties[0]), "zOrder");
+    EXPECT_EQ(nameOf(e.properties[1]), "tag");
     EXPECT_FALSE(e.memberVarAssignmentType.value.has_value());
-    EXPECT_EQ(logs.count("Couldn't parse OneIntProperty: invalid stoi argument (property zOrder, line 1)"), 1);
+    EXPECT_EQ(logs.count("Couldn't parse OneIntProperty: invalid stoi argument"), 1);
     EXPECT_EQ(logs.count("Couldn't parse OneFloatProperty: invalid stof argument (property fontSize, line 1)"), 1);
     EXPECT_EQ(logs.count("Couldn't parse memberVarAssignmentType: invalid stoi argument(line 1)"), 1);
+}
+
+TEST_F(ParsingTest, AWholeNumberThatDoesNotParseKeepsItsPropertyAtZero)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* why;
+    } cases[] = {{"zOrder", "x3", "invalid stoi argument"},
+                 {"opacity", "x3", "invalid stoi argument"},
+                 {"tag", "x3", "invalid stoi argument"},
+                 {"tag", "4294967296", "stoi argument out of range"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        gxtest::LogCapture logs;
+        GXBNodeElement e = withProperty(std::string("<dict><key>name</key><string>") + c.name +
+                                        "</string><key>value</key><string>" + c.text + "</string></dict>");
+        ASSERT_EQ(e.properties.size(), 1u);
+        ASSERT_EQ(e.properties[0].index(), 9u);
+        const auto& property = std::get<OneIntProperty>(e.properties[0]);
+        EXPECT_EQ(property.name, c.name);
+        EXPECT_EQ(property.value.value, 0);
+        std::vector<std::string> parseLines;
+        for (const auto& entry : logs.entries)
+            if (entry.message.find("Couldn't parse") != std::string::npos) {
+                parseLines.push_back(entry.message);
+                EXPECT_EQ(entry.severity, gx::LogSeverity::info);
+            }
+        EXPECT_EQ(parseLines, std::vector<std::string>{std::string("Couldn't parse OneIntProperty: ") + c.why});
+    }
 }
 
 TEST_F(ParsingTest, HeaderFieldsKeysAndEmptyElementTags)
@@ -268,7 +299,7 @@ TEST_F(SceneTest, PlistlibSceneBuildsTheTreeTheElementsDescribe)
     gx::GXNode* second = root->getChildByTag(10);
     ASSERT_NE(second, nullptr) << "the id definition replaces the tag";
     EXPECT_EQ(second->getAssignedName(), "second");
-    EXPECT_EQ(logs.count("Couldn't parse OneIntProperty: invalid stoi argument (property zOrder"), 1);
+    EXPECT_EQ(logs.count("Couldn't parse OneIntProperty: invalid stoi argument"), 1);
     EXPECT_EQ(logs.count("Class MyLayer is unhandled in GXBLoaderNodeFactory 596 found in " +
                          fileUtils()->fullPathForFilename("scene.xml") + " (line " + unknownLine + ")"),
               1);

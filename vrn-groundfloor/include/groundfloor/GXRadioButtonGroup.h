@@ -14,7 +14,13 @@
 //   selection.
 // - An open pop-up claims every touch; a touch outside it closes it. A pop-up
 //   shown without a host is moved so that its box lies inside the window.
+// - Once faded in while keyboard or gamepad navigation is active, the pop-up
+//   takes the focus on its current choice (through the focus manager of the
+//   anchor's nearest focus container, else the focus engine) and keeps it
+//   among its members; Escape or the back button closes it. A pop-up that
+//   closes with the focus inside gives it back to its anchor button.
 #include "groundfloor/GXLayout.h"
+#include "groundfloor/PanelFocus.h"
 
 #include <functional>
 #include <string>
@@ -90,10 +96,14 @@ public:
     void setHostNode(GXNode* host);
 
 private:
+    void takeFocus();
+    void giveFocusBack();
+
     GXControlButton* _anchorButton = nullptr;
     GXNode* _hostNode = nullptr;
     AnchorRefreshHandler _anchorRefreshHandler;
     VisibilityHandler _visibilityHandler;
+    PanelFocus _keys;
 };
 
 } // namespace extension

@@ -11,7 +11,8 @@
 //   the keyboard: its keys are its own) and, when the root is a smart
 //   layer, makes it a focus trap (announced to the focus engine) showing no
 //   ring of its own, whose first control takes the focus at once while
-//   keyboard navigation is active. close runs on Escape (once until the
+//   keyboard navigation is active (unless focusNow is false: the owner
+//   moves the focus in itself). close runs on Escape (once until the
 //   panel is opened again), unless the focused control inside takes it as
 //   the back button first (a slider being adjusted ends adjusting).
 // - closed() ends both (the focus leaves the panel at once, even while it
@@ -36,7 +37,7 @@ public:
     PanelFocus(const PanelFocus&) = delete;
     PanelFocus& operator=(const PanelFocus&) = delete;
 
-    void open(GXNode* root, std::function<void()> close);
+    void open(GXNode* root, std::function<void()> close, bool focusNow = true);
     void closed();
     bool isOpen() const { return _state && _state->open; }
 

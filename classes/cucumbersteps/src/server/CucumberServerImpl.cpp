@@ -4,6 +4,7 @@
 
 #include "gx/GXConsole.h"
 
+#include <asio/error.hpp>
 #include <boost/log/trivial.hpp>
 
 #include <arpa/inet.h>
@@ -66,7 +67,7 @@ CucumberServerImpl::~CucumberServerImpl()
 void CucumberServerImpl::listen(std::uint16_t port)
 {
     if (_acceptor >= 0)
-        throw std::system_error(std::make_error_code(std::errc::already_connected), "open");
+        throw std::system_error(asio::error::already_open, "open");
     _acceptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_acceptor < 0)
         throwStep("open");

@@ -208,6 +208,31 @@ TEST_F(CucumberServer, ShuttingDownWakesASleepingStepAndJoinsTheThread)
     StepClock::resume();
 }
 
+TEST(CucumberServerStart, ListeningTwiceIsAlreadyOpen)
+{
+    StepManager steps;
+    {
+        cucumber::CucumberServerImpl server(steps);
+        server.listen(0);
+        const std::uint16_t port = server.port();
+        for (std::uint16_t again : {std::uint16_t(0), port}) {
+            SCOPED_TRACE(again);
+            try {
+                server.listen(again);
+                FAIL() << "a listening server listened again";
+            } catch (const std::system_error& e) {
+                EXPECT_STREQ(e.code().category().name(), "asio.misc");
+                EXPECT_EQ(e.code().message(), "Already open");
+                EXPECT_STREQ(e.what(), "open: Already open");
+            }
+            EXPECT_EQ(server.port(), port) << "the first listening goes on";
+        }
+        Runner runner(port);
+        EXPECT_TRUE(runner.connected());
+    }
+    StepClock::resume(); // the server's end interrupted the step clock
+}
+
 TEST(CucumberServerStart, ATakenPortFailsAtBind)
 {
     StepManager steps;

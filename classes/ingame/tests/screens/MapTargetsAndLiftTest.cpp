@@ -396,7 +396,7 @@ TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
     EXPECT_GT(now->convertToWorldSpace(gx::GXPoint()).x, startX);
 }
 
-// The gold ring drawn around a focused map target, or null.
+// The focus ring drawn around a focused map target, or null.
 gx::GXNode* ringOf(gx::GXNode* target)
 {
     return target ? target->getChildByTag(kvapp::GameMap::kFocusRingTag) : nullptr;
@@ -437,8 +437,8 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndItsR
     ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
     focusEngine()->focusNode(node);
     ASSERT_EQ(focused(), node);
-    // Focused: the one gold ring of every focus around it (a dark gold band,
-    // a light gold line inside), its region lit, and it stands inside the map's view.
+    // Focused: the one ring of every focus around it (a deep blue band, a
+    // pale blue line inside), its region lit, and it stands inside the map's view.
     gx::GXNode* ring = ringOf(node);
     ASSERT_NE(ring, nullptr) << "no focus ring";
     ASSERT_EQ(ring->getChildrenCount(), 8u);

@@ -1,8 +1,9 @@
 // The arena's create panel under a private X server: what it shows and
 // sends from no settings and from stored ones, choices written at once (read
 // back from the settings file with xmllint), the custom time-out, the
-// pop-ups' limits by players and karma, and the password kept out of the
-// settings file, in the user-only lobby store.
+// pop-ups' limits by players and karma, the password kept out of the
+// settings file, in the user-only lobby store, and the pop-ups' keyboard
+// focus (real keys and clicks through xdotool).
 #include "../../../app/tests/ProgramWindowTest.h"
 
 #include "kvonline/arena/LobbySecrets.h"
@@ -13,13 +14,17 @@
 
 #include "groundfloor/ControlSwitchController.h"
 #include "groundfloor/GXRadioButtonGroup.h"
+#include "groundfloor/GXScreen.h"
+#include "groundfloor/GXUITestMap.h"
 #include "groundfloor/MessageBoxController.h"
+#include "groundfloor/ScreenFocusController.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
 #include "gx/GXThread.h"
 #include "gx/GXUserDefault.h"
 #include "gxext/controls/GXControlButton.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include "kvdm/GameOptions.h"
 
@@ -239,6 +244,51 @@ TEST_F(OnlineArenaCreatePanelUITest, ChoicesAreWrittenAtOnceAndLimitedByPlayersA
     EXPECT_FALSE(options(config)->automaticDefeatedRedeploy);
 }
 
+// Each pop-up shows its choices on its own panel picture: the picture lies
+// behind them all, not in the row beside them.
+TEST_F(OnlineArenaCreatePanelUITest, EachPopupsChoicesStandOnItsPanel)
+{
+    gx::GXUserDefault::deleteSettingsFile();
+    gx::GXUserDefault::purgeSharedUserDefault();
+    ASSERT_NO_FATAL_FAILURE(open(player("alice", 100)));
+    const std::pair<const char*, gx::extension::GXPopupRadioButtonGroup*> popups[] = {
+        {"players", panel->getPlayersPopup()},
+        {"first player", panel->getFirstPlayerPopup()},
+        {"minimum karma", panel->getMinKarmaPopup()},
+        {"ranked", panel->getRankedPopup()}};
+    auto worldBox = [](gx::GXNode* node) {
+        const gx::GXSize& size = node->getContentSize();
+        const gx::GXPoint low = node->convertToWorldSpace(gx::GXPoint(0, 0));
+        const gx::GXPoint high = node->convertToWorldSpace(gx::GXPoint(size.width, size.height));
+        return gx::GXRect(low.x, low.y, high.x - low.x, high.y - low.y);
+    };
+    for (const auto& [name, popup] : popups) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(popup, nullptr);
+        popup->show();
+        // Faded in, and the chosen one has popped in.
+        ASSERT_TRUE(pumpUntil([&] {
+            return popup->isOpen() && popup->numberOfRunningActions() == 0 &&
+                   !popup->visitButtons([](GXControl* member) { return member->numberOfRunningActions() > 0; });
+        }));
+        gx::GXNode* picture = nullptr;
+        for (gx::GXObject* child : *popup->getChildren())
+            if (!dynamic_cast<GXControl*>(child))
+                picture = static_cast<gx::GXNode*>(child);
+        ASSERT_NE(picture, nullptr) << "no panel picture";
+        const gx::GXRect back = worldBox(picture);
+        popup->visitButtons([&](GXControl* member) {
+            const gx::GXRect box = worldBox(member);
+            EXPECT_TRUE(back.origin.x <= box.origin.x && box.getMaxX() <= back.getMaxX() &&
+                        back.origin.y <= box.origin.y && box.getMaxY() <= back.getMaxY())
+                << "choice " << member->getTag() << " stands outside the panel";
+            return false;
+        });
+        popup->hide();
+        ASSERT_TRUE(pumpUntil([&] { return !popup->isOpen(); }));
+    }
+}
+
 TEST_F(OnlineArenaCreatePanelUITest, TheCustomTimeOutOpensItsBoxAndItsCancelFallsBack)
 {
     gx::GXUserDefault::deleteSettingsFile();
@@ -317,4 +367,130 @@ TEST_F(OnlineArenaCreatePanelUITest, APrivateGamesPasswordStaysOutOfTheSettingsF
     panel->_onPrivateSwitchChanged(false);
     EXPECT_EQ("0", stored("privateGame"));
     EXPECT_EQ("", panel->buildConfiguration().password) << "not private: no password sent";
+}
+
+namespace {
+
+// A screen without a layout of its own: screens start the focus navigation.
+struct KeysScreen : gx::GXScreen {
+    KeysScreen() : gx::GXScreen("KeysScreen") { gx::GXScene::init(); }
+    void _performBack(const std::error_code&) override {}
+};
+
+class CreatePanelKeysTest : public OnlineArenaCreatePanelUITest {
+protected:
+    void SetUp() override
+    {
+        gx::extension::installFocusNavigation();
+        OnlineArenaCreatePanelUITest::SetUp();
+        if (HasFatalFailure())
+            return;
+        screen = gx::GXObjectPtr<KeysScreen>::adopt(new KeysScreen());
+        screen->setContentSize(director->getWinSize());
+        director->replaceScene(screen.get());
+        ASSERT_TRUE(pumpUntil([&] { return director->getRunningScene() == screen.get(); }));
+        scene = screen.get();
+    }
+    void TearDown() override
+    {
+        if (panel)
+            panel->detach();
+        panel = nullptr;
+        pump(3);
+        screen = nullptr;
+        gx::extension::uninstallFocusNavigation();
+        OnlineArenaCreatePanelUITest::TearDown();
+    }
+    gx::extension::FocusEngine* engine() { return gx::extension::focusNavigationEngine(); }
+    gx::GXNode* focused() { return engine() ? engine()->getFocusedNode() : nullptr; }
+    void key(const std::string& name) { xdotool("key --window %1 " + name); }
+    void click(gx::GXNode* node)
+    {
+        const gx::GXRect r = gx::GXUITestMap::windowRect(node);
+        xdotool("mousemove --window %1 " + std::to_string(int(r.getMidX())) + " " + std::to_string(int(r.getMidY())) +
+                " click 1");
+    }
+
+    gx::GXObjectPtr<KeysScreen> screen;
+};
+
+} // namespace
+
+// Each of the panel's four pop-ups, opened by Return on its trigger, takes
+// the focus on its current choice once faded in; a choice (an arrow, then
+// Return) or Escape closes it and the trigger has the focus again. Opened
+// by a click, before any key, it leaves the focus alone.
+TEST_F(CreatePanelKeysTest, APopupOpenedByKeysTakesTheFocusAfterItsFadeAndGivesItBackToItsTrigger)
+{
+    gx::GXUserDefault::deleteSettingsFile();
+    gx::GXUserDefault::purgeSharedUserDefault();
+    ASSERT_NO_FATAL_FAILURE(open(player("alice", 100)));
+    ASSERT_NE(engine(), nullptr);
+    const std::pair<const char*, gx::extension::GXPopupRadioButtonGroup*> popups[] = {
+        {"players", panel->getPlayersPopup()},
+        {"first player", panel->getFirstPlayerPopup()},
+        {"minimum karma", panel->getMinKarmaPopup()},
+        {"ranked", panel->getRankedPopup()}};
+    enum class Opening { Click, Return };
+    enum class Closing { Choice, Escape };
+    // Navigation, once woken by a key, stays on: the clicks come first.
+    const struct Case {
+        const char* what;
+        Opening opening;
+        Closing closing;
+    } cases[] = {{"a click, then a choice", Opening::Click, Closing::Choice},
+                 {"Return, then Escape", Opening::Return, Closing::Escape},
+                 {"Return, then a choice", Opening::Return, Closing::Choice}};
+    for (const Case& c : cases)
+        for (const auto& [name, popup] : popups) {
+            SCOPED_TRACE(std::string(name) + ", " + c.what);
+            ASSERT_NE(popup, nullptr);
+            gx::extension::GXControlButton* trigger = popup->getAnchorButton();
+            ASSERT_NE(trigger, nullptr);
+            if (c.opening == Opening::Click) {
+                ASSERT_FALSE(engine()->isFocusActive());
+                click(trigger);
+            } else {
+                if (!engine()->isFocusActive())
+                    key("Tab");
+                ASSERT_TRUE(pumpUntil([&] { return engine()->isFocusActive(); })) << "Tab woke nothing";
+                ASSERT_TRUE(engine()->focusNode(trigger));
+                key("Return");
+            }
+            ASSERT_TRUE(pumpUntil([&] { return popup->isOpen() && !popup->getActionByTag(10); }))
+                << "the pop-up did not fade in";
+            GXControl* choice = popup->getSelectedButton();
+            ASSERT_NE(choice, nullptr);
+            if (c.opening == Opening::Return) {
+                EXPECT_EQ(focused(), choice) << "the focus is not on the current choice";
+            } else {
+                EXPECT_TRUE(!focused() || !popup->isAncestor(focused())) << "a click moved the focus in";
+            }
+
+            GXControl* chosen = choice;
+            if (c.closing == Closing::Escape) {
+                key("Escape");
+            } else if (c.opening == Opening::Return) {
+                for (const char* arrow : {"Right", "Left"})
+                    if (focused() == choice)
+                        key(arrow);
+                chosen = dynamic_cast<GXControl*>(focused());
+                ASSERT_TRUE(chosen && chosen != choice && popup->isAncestor(chosen)) << "the arrows left the pop-up";
+                key("Return");
+            } else {
+                popup->visitButtons([&](GXControl* member) {
+                    if (member != choice && member->isEnabled())
+                        chosen = member;
+                    return chosen != choice;
+                });
+                ASSERT_NE(chosen, choice);
+                click(chosen);
+            }
+            ASSERT_TRUE(pumpUntil([&] { return !popup->isOpen(); })) << "the pop-up stayed open";
+            EXPECT_EQ(popup->getSelectedButton(), chosen);
+            if (c.opening == Opening::Return)
+                EXPECT_EQ(focused(), trigger) << "the focus is not back on the trigger";
+            else
+                EXPECT_EQ(focused(), nullptr);
+        }
 }

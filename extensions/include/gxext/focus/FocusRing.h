@@ -1,7 +1,7 @@
 #pragma once
-// The keyboard focus ring: one look for the focus everywhere, a gold ring
+// The keyboard focus ring: one look for the focus everywhere, a blue ring
 // laid just outside a node's box, as wide on screen whatever the node's
-// scale (a dark gold outer band for light backgrounds, a light gold inner
+// scale (a deep blue outer band for light backgrounds, a pale blue inner
 // line for dark ones).
 //
 // Contract:
@@ -24,8 +24,8 @@ struct FocusRing {
     static constexpr float kRingWidth = 3.0f;
     static constexpr float kInnerWidth = 1.0f;
     static constexpr int kDefaultTag = 0x7F0C16;
-    static constexpr gxColor3B kOuterColour{200, 149, 46}; // #C8952E
-    static constexpr gxColor3B kInnerColour{240, 199, 94}; // #F0C75E
+    static constexpr gxColor3B kOuterColour{24, 151, 211};  // #1897D3
+    static constexpr gxColor3B kInnerColour{179, 230, 255}; // #B3E6FF
 };
 
 GXNode* showFocusRing(GXNode* node, const gxColor3B& outer = FocusRing::kOuterColour,

@@ -6,9 +6,11 @@
 //
 // Contract:
 // - Problems with a description are logged and the load goes on with the
-//   next property or element, or returns null; nothing is thrown. A number
-//   that does not parse logs "Couldn't parse <kind>: <why>(line N)" and drops
-//   that property only.
+//   next property or element, or returns null; nothing is thrown. A whole
+//   number (OneIntProperty) that does not parse logs "Couldn't parse
+//   OneIntProperty: <why>" and keeps its property at 0; any other number that
+//   does not parse logs "Couldn't parse <kind>: <why>(line N)" and drops that
+//   property only.
 // - A document that fails to read or parse is not cached, so a later load of
 //   that name reads the file again.
 // - A nested description that names a document already being loaded (itself

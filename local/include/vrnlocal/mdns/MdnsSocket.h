@@ -14,8 +14,10 @@
 namespace mdns {
 
 constexpr uint16_t kMdnsPort = 5353;
-// Largest multicast-DNS message a peer may send (jumbo frames included).
-constexpr std::size_t kMaxDatagramSize = 9000;
+// What one receive reads. A datagram that fills it may have been cut short
+// and is dropped: the game's own announcements and those of the usual
+// multicast-DNS peers stay well below it.
+constexpr std::size_t kReceiveBufferSize = 1024;
 
 const asio::ip::address_v4& mdnsGroup();
 
@@ -77,8 +79,7 @@ private:
     void _listenNow();
     void _handleMessageReceived(const std::error_code& ec, std::size_t bytes);
 
-    // One byte more than the largest message, so an oversized datagram shows.
-    std::vector<uint8_t> fBuffer;
+    std::vector<uint8_t> fBuffer; // kReceiveBufferSize bytes
     asio::ip::udp::endpoint fSender;
     Handler fHandler;
 };

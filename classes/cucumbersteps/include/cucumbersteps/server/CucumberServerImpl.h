@@ -5,7 +5,9 @@
 //
 // Contract:
 // - Binds 127.0.0.1 only, address reuse on, backlog 1. listen(0) takes a
-//   port from the system (port() tells which).
+//   port from the system (port() tells which). A failed step throws a
+//   std::system_error named after it; listen on a server already listening
+//   throws Asio's "Already open" (category "asio.misc") as "open".
 // - A request and its answer, step body included, are done before the next
 //   line is read; two requests in one packet get two answers in order; a last
 //   line without its newline is still answered when the runner closes. A line
