@@ -465,8 +465,7 @@ void PlayerDockController::showLiftedTokens(TokenGroupLayer* dragged, const std:
     if (dragged->isWholeStack() && first && hand.contains(first) && (!liftedOwn || liftedOwn->count() == 0)) {
         dragged->stopAllActions();
         show(dragged, ofType(hand, dragged->getTypeName()));
-        const bool large = isLocalPlayer() && _handTokenScale >= 1.0f;
-        dragged->setScale(large ? 1.5f : 1.0f);
+        dragged->setScale(_handScale() >= 1.0f ? 1.5f : 1.0f);
         dragged->setColor(kWhite);
     }
     updateBonusIndicator(dragged);
@@ -589,7 +588,7 @@ AnimationPtr PlayerDockController::makeTokenGroupLayerAnimation(TokenGroupLayer*
         keep->setTouchEnabled(false);
         keep->lift(1.0f);
         const GXPoint to = dock->getTokenGroupLayerSlotPosition(keep.get());
-        const float scale = dock->isLocalPlayer() && dock->_handTokenScale >= 1.0f ? 1.0f : 0.7f;
+        const float scale = dock->_handScale();
         keep->runAction(GXSequence::createWithTwoActions(
             GXSpawn::createWithTwoActions(GXMoveTo::create(seconds, to), GXScaleTo::create(seconds, scale)),
             GXCallLambda::create([keep, touch, complete, animation] {
