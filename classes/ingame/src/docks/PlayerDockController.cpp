@@ -714,6 +714,19 @@ void PlayerDockController::removeBonusIndicator()
     _bonusIndicator = nullptr;
 }
 
+// The given stack, else the stack the screen lifts (a drag under way), else the hand's stack of the race.
+TokenGroupLayer* PlayerDockController::_bonusIndicatorTarget(TokenGroupLayer* layer,
+                                                             const kvdm::RacePowerCombo& active) const
+{
+    if (layer)
+        return layer;
+    TokenGroupLayerManager* manager = _screen ? _screen->getTokenGroupLayerManager() : nullptr;
+    TokenGroupLayer* lifted = manager ? manager->getDraggedLayer() : nullptr;
+    if (lifted && lifted->getParent())
+        return lifted;
+    return _handLayers.find(active.raceTokenType());
+}
+
 void PlayerDockController::updateBonusIndicator(TokenGroupLayer* layer)
 {
     removeBonusIndicator();
@@ -723,7 +736,7 @@ void PlayerDockController::updateBonusIndicator(TokenGroupLayer* layer)
     const kvdm::RacePowerCombo* active = state.activeCombo();
     if (state.activePlayer() != _player || state.dieValue() == kNoDieValue || !active || !active->race())
         return;
-    GXNode* target = layer ? static_cast<GXNode*>(layer) : _handLayers.find(active->raceTokenType());
+    GXNode* target = _bonusIndicatorTarget(layer, *active);
     GXSprite* sprite = target ? dockart::spriteNamed(bonusIndicatorPicture(state.dieValue())) : nullptr;
     if (!sprite)
         return;

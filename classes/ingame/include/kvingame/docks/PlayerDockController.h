@@ -36,7 +36,8 @@
 //   turn may have passed); another player's stacks never fade.
 // - Every hand refresh (setPlayer's own too) ends with the bonus indicator:
 //   the die the active player rolled stands beside the race's stack while
-//   the rules hold a die value, also in a resumed game.
+//   the rules hold a die value, also in a resumed game. It goes on the stack
+//   asked for, else on the stack being dragged, else on the race's stack.
 // - The player's clock (a TimerIndicatorController embedded in the dock's
 //   layout, "timerControllerRootNode") is kept when the layout has one and hidden
 //   until an online game gives it a time; a layout without it has none.
@@ -207,6 +208,7 @@ protected:
     // The scale of the hand's stacks: 1 for the local player in display mode 0, else 0.7.
     float _handScale() const;
     void _fadeUnusableStacks();
+    TokenGroupLayer* _bonusIndicatorTarget(TokenGroupLayer* layer, const kvdm::RacePowerCombo& active) const;
     void _onDragOver(TokenGroupLayer* dragged, bool returned);
     void _onFullStateChanged();
     void _popTokenAt(gx::GXObjectPtr<TokenGroupLayer>& holder, const kvdm::Token* token, gx::GXNode* targetNode,
