@@ -194,10 +194,8 @@ void RuleEventReactions::_queueScoring(const kvdm::Awards& bonuses, bool atEndOf
 
 void RuleEventReactions::_queueDieRoll(int dieValue, const VRN::DynObjectClass* component)
 {
-    // The berserk die rolled by itself before a conquest has no throw of its
-    // own: the regions show its effect (and the power says it).
     if (component && component->name() == "kvdm::BerserkPower") {
-        _queueRegionRefresh(-1);
+        _queueBerserkDie();
         return;
     }
     // The roll a player asks for is thrown as the race's or power's die, never as a reinforcement.
@@ -206,6 +204,24 @@ void RuleEventReactions::_queueDieRoll(int dieValue, const VRN::DynObjectClass* 
     // A value the die cannot show is refused by the die itself, which logs it and lets the queue go on.
     _screen.getAnimationQueue()->queueAnimation(
         RollDieAnimation::create(_screen.getGame().get(), &_screen, dieValue, component).get(), true);
+}
+
+// The berserk die rolled by itself before a conquest has no throw of its
+// own: the regions show its effect (and the power says it), and the die
+// stands beside the hand. The hand's refresh after a conquest ran before
+// this roll came in (the screen applies one event once the ones before it
+// are shown), and the state change that follows the roll changes nothing.
+void RuleEventReactions::_queueBerserkDie()
+{
+    gx::GXObjectPtr<GameScreen> keep(&_screen);
+    _screen.getAnimationQueue()->queueInstant(
+        [keep](const gx::AnimationPtr&) {
+            keep->refreshRegion(-1);
+            for (const auto& node : keep->getDocks())
+                if (auto* dock = dynamic_cast<PlayerDockController*>(node.get()))
+                    dock->updateBonusIndicator(nullptr);
+        },
+        true);
 }
 
 void RuleEventReactions::_setReinforcementDieResult(bool succeeded)

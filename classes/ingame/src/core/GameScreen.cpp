@@ -21,6 +21,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
+#include "gx/GXUserDefault.h"
 #include "gxmanagers/AvatarManager.h"
 #include "groundfloor/NodeController.h"
 #include "gxext/focus/FocusEngine.h"
@@ -82,6 +83,8 @@ void GameScreen::setLeaveSceneFactory(LeaveSceneFactory factory) { leaveFactory(
 InGameController* GameScreen::getInGameController() const { return _controller.get(); }
 
 // ---------------------------------------------------------------- the game
+
+int GameScreen::displayMode() { return gx::GXUserDefault::sharedUserDefault()->getIntegerForKey("displayMode", 2); }
 
 void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
 {

@@ -59,6 +59,7 @@ constexpr float kCoinRevealSeconds = 0.25f;
 constexpr float kCoinRevealHold = 1.25f;
 constexpr float kHandGap = 4.0f;
 constexpr float kRemoteHandScale = 0.7f;
+constexpr unsigned char kFadedOpacity = 128;
 constexpr float kSmallHandCountScale = 0.65f;
 constexpr float kSmallHandCountRoom = 18.0f;
 constexpr float kSmallChipHeight = 44.0f;
@@ -547,6 +548,8 @@ void PlayerDockController::startObserving()
                         layer->getDelegate()->refreshTouchState(layer);
                     return false;
                 });
+                // The turn may have passed meanwhile: what can be used follows.
+                dock->_fadeUnusableStacks();
             },
             _screen);
     _observeTokenMoves();
@@ -590,6 +593,7 @@ void PlayerDockController::refreshTokenLayers(const kvdm::Tokens& hand)
         _liftedLayers.remove(name, true);
     }
     layoutTokenLayers();
+    _fadeUnusableStacks();
     // Every refresh, the direct one of setPlayer too (a resumed game's rolled die), shows the die beside the hand.
     updateBonusIndicator(nullptr);
 }
@@ -620,12 +624,19 @@ void PlayerDockController::addTokensToTokenLayers(const std::vector<const kvdm::
     refreshTokenLayers(merged);
 }
 
+float PlayerDockController::_handScale() const
+{
+    return isLocalPlayer() && GameScreen::displayMode() == 0 ? 1.0f : kRemoteHandScale;
+}
+
 void PlayerDockController::layoutTokenLayers()
 {
     if (!_tokensContainer || _handLayers.empty())
         return;
     const GXSize box = _tokensContainer->getContentSize();
-    // Tokens fit the container's height, never enlarged; remote hands are smaller.
+    // The token pictures stand taller than any dock's container: they are
+    // fitted to its height (never enlarged), and the stack takes the hand's
+    // scale over that, so no hand is drawn past its container.
     float tallest = 0;
     _handLayers.any([&](TokenGroupLayer* layer) {
         const float scale = layer->getTokenScale();
@@ -633,29 +644,46 @@ void PlayerDockController::layoutTokenLayers()
             tallest = std::max(tallest, layer->getTokenSize().height / scale);
         return false;
     });
-    float fit = tallest > 0 ? std::min(1.0f, box.height / tallest) : 1.0f;
-    _handTokenScale = fit * (isLocalPlayer() ? 1.0f : kRemoteHandScale);
+    _handTokenScale = tallest > 0 ? std::min(1.0f, box.height / tallest) : 1.0f;
+    const float scale = _handScale();
+    const float drawn = _handTokenScale * scale;
     float width = 0;
     int count = 0;
     // Small chips (drawn under 44 points, a count's full size) keep their
     // count beside them, at a size that still reads: over a small chip it
-    // would stand larger than the chip, over the dock's texts.
-    const bool small = _handTokenScale < 0.3f || _handTokenScale * tallest < kSmallChipHeight;
+    // would stand larger than the chip, over the dock's texts. The count
+    // keeps its drawn size whatever the stack's scale.
+    const bool small = drawn < 0.3f || drawn * tallest < kSmallChipHeight;
     _handLayers.any([&](TokenGroupLayer* layer) {
+        layer->setScale(scale);
         layer->setTokenScale(_handTokenScale);
-        layer->setCountLabelScale(small ? kSmallHandCountScale : 1.0f);
+        layer->setCountLabelScale((small ? kSmallHandCountScale : 1.0f) / scale);
         layer->setCountBesideToken(small);
-        width += layer->getTokenSize().width + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
+        width +=
+            layer->getTokenSize().width * scale + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
         ++count;
         return false;
     });
     width += kHandGap * float(std::max(0, count - 1));
     float x = (box.width - width) / 2;
     _handLayers.any([&](TokenGroupLayer* layer) {
-        const GXSize size = layer->getTokenSize();
-        layer->setPosition(GXPoint(x + size.width / 2, box.height / 2));
-        layer->setGroupOpacity(255);
-        x += size.width + kHandGap + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
+        const float w = layer->getTokenSize().width * scale;
+        layer->setPosition(GXPoint(x + w / 2, box.height / 2));
+        x += w + kHandGap + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
+        return false;
+    });
+}
+
+// The local player's stacks that cannot be used now look faded, each as one
+// picture; another player's stacks never fade.
+void PlayerDockController::_fadeUnusableStacks()
+{
+    TokenGroupLayerManager* manager = _screen ? _screen->getTokenGroupLayerManager() : nullptr;
+    const bool local = isLocalPlayer();
+    _handLayers.any([&](TokenGroupLayer* layer) {
+        layer->setDrawnAsOnePicture(local);
+        const bool usable = !local || (manager && manager->mayTake(layer));
+        layer->setGroupOpacity(usable ? 255 : kFadedOpacity);
         return false;
     });
 }
@@ -686,6 +714,19 @@ void PlayerDockController::removeBonusIndicator()
     _bonusIndicator = nullptr;
 }
 
+// The given stack, else the stack the screen lifts (a drag under way), else the hand's stack of the race.
+TokenGroupLayer* PlayerDockController::_bonusIndicatorTarget(TokenGroupLayer* layer,
+                                                             const kvdm::RacePowerCombo& active) const
+{
+    if (layer)
+        return layer;
+    TokenGroupLayerManager* manager = _screen ? _screen->getTokenGroupLayerManager() : nullptr;
+    TokenGroupLayer* lifted = manager ? manager->getDraggedLayer() : nullptr;
+    if (lifted && lifted->getParent())
+        return lifted;
+    return _handLayers.find(active.raceTokenType());
+}
+
 void PlayerDockController::updateBonusIndicator(TokenGroupLayer* layer)
 {
     removeBonusIndicator();
@@ -695,7 +736,7 @@ void PlayerDockController::updateBonusIndicator(TokenGroupLayer* layer)
     const kvdm::RacePowerCombo* active = state.activeCombo();
     if (state.activePlayer() != _player || state.dieValue() == kNoDieValue || !active || !active->race())
         return;
-    GXNode* target = layer ? static_cast<GXNode*>(layer) : _handLayers.find(active->raceTokenType());
+    GXNode* target = _bonusIndicatorTarget(layer, *active);
     GXSprite* sprite = target ? dockart::spriteNamed(bonusIndicatorPicture(state.dieValue())) : nullptr;
     if (!sprite)
         return;

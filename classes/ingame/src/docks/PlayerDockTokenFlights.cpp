@@ -432,10 +432,10 @@ void PlayerDockController::showLiftedTokens(TokenGroupLayer* dragged, const std:
         lifted->setTokenScale(scale);
         if (draggedType) {
             lifted->setPosition(GXPoint(0, 0));
-            if (!lifted->getActionByTag(TokenGroupLayer::kActionTag + 1) && !liftedTokens.empty()) {
+            if (!lifted->getActionByTag(TokenGroupLayer::kActionTag) && !liftedTokens.empty()) {
                 auto* grow = GXSpawn::createWithTwoActions(GXScaleTo::create(kLiftSeconds, kLiftedScale),
                                                            GXRotateTo::create(kLiftSeconds, -20));
-                grow->setTag(TokenGroupLayer::kActionTag + 1);
+                grow->setTag(TokenGroupLayer::kActionTag);
                 lifted->runAction(grow);
                 auto* shrink = GXScaleTo::create(kLiftSeconds, kBaseScale);
                 shrink->setTag(TokenGroupLayer::kActionTag);
@@ -444,8 +444,8 @@ void PlayerDockController::showLiftedTokens(TokenGroupLayer* dragged, const std:
             base->setColor(kGrey);
             lifted->setColor(kWhite);
         } else {
-            // Leaning out of the top edge, so that the hand shows both.
-            lifted->setPosition(GXPoint(size.width / 4, size.height / 2));
+            // At the middle of the stack's top edge, leaning out of it, so that the hand shows both.
+            lifted->setPosition(GXPoint(0, size.height / 2));
         }
     }
     // Lifted stacks whose type the attack no longer takes go back to the hand.
@@ -465,8 +465,7 @@ void PlayerDockController::showLiftedTokens(TokenGroupLayer* dragged, const std:
     if (dragged->isWholeStack() && first && hand.contains(first) && (!liftedOwn || liftedOwn->count() == 0)) {
         dragged->stopAllActions();
         show(dragged, ofType(hand, dragged->getTypeName()));
-        const bool large = isLocalPlayer() && _handTokenScale >= 1.0f;
-        dragged->setScale(large ? 1.5f : 1.0f);
+        dragged->setScale(_handScale() >= 1.0f ? 1.5f : 1.0f);
         dragged->setColor(kWhite);
     }
     updateBonusIndicator(dragged);
@@ -589,7 +588,7 @@ AnimationPtr PlayerDockController::makeTokenGroupLayerAnimation(TokenGroupLayer*
         keep->setTouchEnabled(false);
         keep->lift(1.0f);
         const GXPoint to = dock->getTokenGroupLayerSlotPosition(keep.get());
-        const float scale = dock->isLocalPlayer() && dock->_handTokenScale >= 1.0f ? 1.0f : 0.7f;
+        const float scale = dock->_handScale();
         keep->runAction(GXSequence::createWithTwoActions(
             GXSpawn::createWithTwoActions(GXMoveTo::create(seconds, to), GXScaleTo::create(seconds, scale)),
             GXCallLambda::create([keep, touch, complete, animation] {

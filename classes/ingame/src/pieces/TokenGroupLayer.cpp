@@ -5,6 +5,8 @@
 #include "kvdm/Game.h"
 #include "kvdm/Token.h"
 
+#include "groundfloor/GXSmartLayer.h"
+
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
@@ -75,6 +77,14 @@ bool TokenGroupLayer::init()
         return false;
     setTouchMode(gx::kGXTouchesOneByOne);
     setContentSize(gx::GXSize(0, 0));
+    // Touches are the stack's own: its pictures take none.
+    _face = gx::GXSmartLayer::create();
+    if (!_face)
+        return false;
+    _face->setTouchEnabled(false);
+    _face->setUserInteractionEnabled(false);
+    _face->setContentSize(gx::GXSize(0, 0));
+    addChild(_face);
     return true;
 }
 
@@ -113,7 +123,32 @@ void TokenGroupLayer::setGroupOpacity(unsigned char opacity)
     if (_opacity == opacity)
         return;
     _opacity = opacity;
+    if (!_onePicture) {
+        rebuild();
+        return;
+    }
+    _face->setOpacity(opacity);
+    refreshPicture();
+}
+
+void TokenGroupLayer::setDrawnAsOnePicture(bool onePicture)
+{
+    if (_onePicture == onePicture)
+        return;
+    _onePicture = onePicture;
+    _face->setUseRenderTexture(onePicture);
+    _face->setOpacity(onePicture ? _opacity : 255);
     rebuild();
+}
+
+// A picture drawn from the stack's pieces goes stale with them: drawn again
+// now, so the stack never shows its pieces unfaded for a frame.
+void TokenGroupLayer::refreshPicture()
+{
+    if (!_face->isInRenderMode())
+        return;
+    _face->dropRenderSprite();
+    _face->renderIntoTexture(0);
 }
 
 void TokenGroupLayer::setTokenScale(float scale)
@@ -130,6 +165,7 @@ void TokenGroupLayer::setCountLabelScale(float scale)
         return;
     _countLabelScale = scale;
     rebuildCount();
+    refreshPicture();
 }
 
 void TokenGroupLayer::setCountBesideToken(bool beside)
@@ -138,6 +174,7 @@ void TokenGroupLayer::setCountBesideToken(bool beside)
         return;
     _countBeside = beside;
     rebuildCount();
+    refreshPicture();
 }
 
 void TokenGroupLayer::setShadowImage(const std::string& name)
@@ -169,19 +206,26 @@ gx::GXSize TokenGroupLayer::getTokenSize() const
 
 void TokenGroupLayer::rebuild()
 {
-    removeAllChildrenWithCleanup(true);
+    _face->removeAllChildrenWithCleanup(true);
     _picture = _shadow = _corner = nullptr;
     _countNode = nullptr;
-    if (_tokens.empty())
-        return;
+    if (!_tokens.empty())
+        buildPictures();
+    refreshPicture();
+}
+
+void TokenGroupLayer::buildPictures()
+{
     _pictureName = pictureName();
+    // Drawn as one picture, the pieces are opaque and the picture fades.
+    const unsigned char opacity = pieceOpacity();
     const size_t pictures = std::min(_tokens.size(), kMaxStackPictures);
     const float lift = kTokenStackStep * static_cast<float>(pictures - 1);
     if (!_shadowName.empty() && (_shadow = gx::GXSprite::create(_shadowName.c_str()))) {
         _shadow->setScale(_tokenScale);
         _shadow->setPosition(kShadowOffset);
-        _shadow->setOpacity(static_cast<unsigned char>(_opacity * 0.8f));
-        addChild(_shadow, -1);
+        _shadow->setOpacity(static_cast<unsigned char>(opacity * 0.8f));
+        _face->addChild(_shadow, -1);
     }
     // The top picture stands highest; the ones below peek out under it.
     for (size_t i = 0; i < pictures; ++i) {
@@ -195,8 +239,8 @@ void TokenGroupLayer::rebuild()
         sprite->setColor(gx::gxColor3B{static_cast<unsigned char>(_color.r * shade),
                                        static_cast<unsigned char>(_color.g * shade),
                                        static_cast<unsigned char>(_color.b * shade)});
-        sprite->setOpacity(_opacity);
-        addChild(sprite, static_cast<int>(i));
+        sprite->setOpacity(opacity);
+        _face->addChild(sprite, static_cast<int>(i));
         if (top)
             _picture = sprite;
     }
@@ -211,6 +255,7 @@ void TokenGroupLayer::setCornerMarker(const std::string& image, bool rightSide)
     _cornerImage = image;
     _cornerRight = rightSide;
     rebuildCorner();
+    refreshPicture();
 }
 
 void TokenGroupLayer::rebuildCorner()
@@ -230,8 +275,8 @@ void TokenGroupLayer::rebuildCorner()
     _corner->setAnchorPoint(gx::GXPoint(_cornerRight ? 1.0f : 0.0f, 1.0f));
     _corner->setPosition(gx::GXPoint(top.x + (_cornerRight ? 0.5f : -0.5f) * token.width, top.y + 0.5f * token.height));
     _corner->setScale(_tokenScale);
-    _corner->setOpacity(_opacity);
-    addChild(_corner, 101);
+    _corner->setOpacity(pieceOpacity());
+    _face->addChild(_corner, 101);
 }
 
 void TokenGroupLayer::rebuildCount()
@@ -254,7 +299,7 @@ void TokenGroupLayer::rebuildCount()
     badge->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
     badge->setScale(_countLabelScale);
     badge->setAssignedName("tokenCount");
-    addChild(badge, 100);
+    _face->addChild(badge, 100);
     _countNode = badge;
     placeCount();
 }
@@ -279,7 +324,10 @@ void TokenGroupLayer::placeCount()
 void TokenGroupLayer::setRotation(float degrees)
 {
     gx::GXLayer::setRotation(degrees);
+    if (!_countNode)
+        return;
     placeCount();
+    refreshPicture();
 }
 
 TokenGroupLayer* TokenGroupLayer::split(size_t keep)
@@ -296,7 +344,8 @@ TokenGroupLayer* TokenGroupLayer::copy() const
 {
     TokenGroupLayer* other = create(_game, _typeName);
     other->_color = _color;
-    other->_opacity = _opacity;
+    other->setDrawnAsOnePicture(_onePicture);
+    other->setGroupOpacity(_opacity);
     other->_tokenScale = _tokenScale;
     other->_countLabelScale = _countLabelScale;
     other->_countBeside = _countBeside;

@@ -13,7 +13,6 @@
 
 #include "gx/GXDirector.h"
 #include "gx/GXScheduler.h"
-#include "gx/GXUserDefault.h"
 #include "groundfloor/GXLayout.h"
 #include "gxext/layout/GXBSizeRules.h"
 
@@ -52,11 +51,6 @@ GameScreen::ScreenPtr BoardGameScreen::_loaded(BoardGameScreen* raw, const char*
     BOOST_LOG_TRIVIAL(error) << "GameScreen - " << lastError();
     screen->setGame(nullptr);
     return {};
-}
-
-int BoardGameScreen::displayMode()
-{
-    return gx::GXUserDefault::sharedUserDefault()->getIntegerForKey("displayMode", 2);
 }
 
 bool BoardGameScreen::usesPermanentPicker(float width, float height, int mode, int players)

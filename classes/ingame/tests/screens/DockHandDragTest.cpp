@@ -294,6 +294,75 @@ TEST_F(DockHandDragTest, ADropTheRulesRefuseReturnsTheStackAndChangesNothing)
     EXPECT_EQ(decodedSave("after"), before);
 }
 
+// Over a region the attack takes more of the stack's tokens: with one token
+// dragged, the others are lifted at the middle of the hand stack's top edge;
+// with the stack dragged whole, at its centre. Either lift runs under the
+// stacks' action tag.
+TEST_F(DockHandDragTest, TokensAnAttackWouldTakeAreLiftedWhereTheirStackIs)
+{
+    startGame();
+    const auto drag = advanceToDrag(true);
+    ASSERT_TRUE(drag) << "no attack from the hand in seat 0's turn";
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the stack dragged whole" : "one token dragged");
+        TokenGroupLayer* layer = dock->getHandLayer(drag->type);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_GT(layer->count(), drag->taken.size()) << "the attack takes the whole stack";
+        layer->setWholeStack(whole);
+        ASSERT_TRUE(manager->tokenGroupLayerDragBegan(layer, layer->getWorldPosition()));
+        TokenGroupLayer* dragged = manager->getDraggedLayer();
+        ASSERT_NE(dragged, nullptr);
+        manager->tokenGroupLayerDragMoved(layer, regionPoint(drag->region));
+        ASSERT_EQ(manager->getHoveredRegion(), drag->region);
+        TokenGroupLayer* lifted = dock->getLiftedLayer(drag->type);
+        ASSERT_NE(lifted, nullptr);
+        TokenGroupLayer* base = whole ? dragged : dock->getHandLayer(drag->type);
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(lifted->getParent(), base);
+        EXPECT_FLOAT_EQ(lifted->getPosition().x, 0);
+        EXPECT_FLOAT_EQ(lifted->getPosition().y, whole ? 0 : base->getTokenSize().height / 2);
+        EXPECT_NE(lifted->getActionByTag(TokenGroupLayer::kActionTag), nullptr) << "the lift runs under another tag";
+        // Let go over nothing: the tokens go back to the hand.
+        manager->tokenGroupLayerDragEnded(layer, GXPoint(2, 2));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(dock->getLiftedLayerCount(), 0u);
+    }
+}
+
+// The die the rules hold stands on the stack asked for; else on the stack
+// being dragged; else on the hand's stack of the race. It goes once the
+// rules hold no die.
+TEST_F(DockHandDragTest, TheDieStandsOnTheStackAskedForElseTheDraggedOneElseTheRaces)
+{
+    startGame();
+    ASSERT_TRUE(advanceToDrag(true)) << "no attack from the hand in seat 0's turn";
+    kvdm::GameState& state = game->getGameState();
+    ASSERT_NE(state.activeCombo(), nullptr);
+    const std::string race = state.activeCombo()->raceTokenType();
+    TokenGroupLayer* stack = dock->getHandLayer(race);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GT(stack->count(), 1u) << "one token dragged leaves none in the hand";
+    auto dieOn = [&]() -> GXNode* {
+        return dock->getBonusIndicator() ? dock->getBonusIndicator()->getParent() : nullptr;
+    };
+    state.setDieValue(2);
+    dock->updateBonusIndicator(nullptr);
+    EXPECT_EQ(dieOn(), stack) << "without a drag: not on the race's stack";
+    ASSERT_TRUE(manager->tokenGroupLayerDragBegan(stack, stack->getWorldPosition()));
+    TokenGroupLayer* dragged = manager->getDraggedLayer();
+    TokenGroupLayer* rest = dock->getHandLayer(race);
+    ASSERT_TRUE(dragged && rest && dragged != rest);
+    dock->updateBonusIndicator(nullptr);
+    EXPECT_EQ(dieOn(), dragged) << "a drag under way: not on the dragged stack";
+    dock->updateBonusIndicator(rest);
+    EXPECT_EQ(dieOn(), rest) << "not on the stack asked for";
+    manager->tokenGroupLayerDragEnded(dragged, GXPoint(2, 2));
+    ASSERT_TRUE(settled());
+    state.setDieValue(4);
+    dock->updateBonusIndicator(nullptr);
+    EXPECT_EQ(dock->getBonusIndicator(), nullptr) << "a die stays without one";
+}
+
 TEST_F(DockHandDragTest, DetachingADraggedHandStackLeavesTheRestInTheHand)
 {
     startGame();

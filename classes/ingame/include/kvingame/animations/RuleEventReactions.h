@@ -16,10 +16,11 @@
 // - Scoring bonuses play an EndOfTurnScoringAnimation made when its turn
 //   comes (it reads the docks as they are then); coins paid between players
 //   a CoinsTransferredAnimation; a die a RollDieAnimation (the berserk die
-//   the rules roll before a conquest only refreshes the regions; the roll a
-//   player asks for is thrown as the die of the race or power that offers
-//   it), and the result of the attack the reinforcement die served is
-//   handed to that die while it waits.
+//   the rules roll before a conquest is not thrown: it refreshes the regions
+//   and every dock's die beside the hand; the roll a player asks for is
+//   thrown as the die of the race or power that offers it), and the result
+//   of the attack the reinforcement die served is handed to that die while
+//   it waits.
 // - A new turn and a player redeploying defeated troops show the current
 //   player; a player state change updates the turn counter and refreshes
 //   every region (the rules may have moved tokens as the step ended, with
@@ -67,6 +68,7 @@ private:
     // The die of an attack or of a race or power, and the result of the attack a reinforcement die served.
     void _queueDieRoll(int dieValue, const VRN::DynObjectClass* component);
     void _setReinforcementDieResult(bool succeeded);
+    void _queueBerserkDie();
     void _queueEndOfGame();
 
     GameScreen& _screen;

@@ -124,6 +124,8 @@ public:
     gx::GXNode* getMapContainer() const { return _mapContainer; }
     gx::GXNode* getPermanentPickComboControllerContainer() const { return _permanentPickComboControllerContainer; }
 
+    // The user default "displayMode" (2 when unset); 0 is the small screens' mode.
+    static int displayMode();
     // Docks in screen order (index 0 is the main dock).
     std::vector<gx::GXObjectPtr<gx::extension::NodeController>>& getDocks() { return _docks; }
     // The board the screen shows, its highlights and its stacks' drag and drop; none without a board.

@@ -25,9 +25,19 @@
 //   taken, or go back into the hand.
 // - Other players' token moves fly a one-token piece of the stack they
 //   come from; the stack shows the rest until the rules' move refreshes it.
+// - The hand's stacks take scale 1 for the local player in display mode 0,
+//   else 0.7, over a fit of the token pictures to the container's height:
+//   no hand is drawn past its container. A stack dragged whole takes 1.5
+//   (1 where the hand takes 0.7); a stack flying back lands at the hand's
+//   scale.
+// - Every hand refresh fades the local player's stacks that cannot be used
+//   now (opacity 128, each drawn as one picture) and shows the others at
+//   255, as it does again whenever the screen's input comes or goes (the
+//   turn may have passed); another player's stacks never fade.
 // - Every hand refresh (setPlayer's own too) ends with the bonus indicator:
 //   the die the active player rolled stands beside the race's stack while
-//   the rules hold a die value, also in a resumed game.
+//   the rules hold a die value, also in a resumed game. It goes on the stack
+//   asked for, else on the stack being dragged, else on the race's stack.
 // - The player's clock (a TimerIndicatorController embedded in the dock's
 //   layout, "timerControllerRootNode") is kept when the layout has one and hidden
 //   until an online game gives it a time; a layout without it has none.
@@ -195,6 +205,10 @@ protected:
     // A plain tap on a combo: its details over the screen, turned to the current player.
     void _openComboDetails(const kvdm::RacePowerCombo* combo);
     void _observeTokenMoves();
+    // The scale of the hand's stacks: 1 for the local player in display mode 0, else 0.7.
+    float _handScale() const;
+    void _fadeUnusableStacks();
+    TokenGroupLayer* _bonusIndicatorTarget(TokenGroupLayer* layer, const kvdm::RacePowerCombo& active) const;
     void _onDragOver(TokenGroupLayer* dragged, bool returned);
     void _onFullStateChanged();
     void _popTokenAt(gx::GXObjectPtr<TokenGroupLayer>& holder, const kvdm::Token* token, gx::GXNode* targetNode,
@@ -226,7 +240,7 @@ protected:
     TokenGroupLayerMap _handLayers;
     TokenGroupLayerMap _liftedLayers;
     int32_t _refreshCounter = 0;
-    float _handTokenScale = 1.0f;
+    float _handTokenScale = 1.0f; // the token pictures' fit to the container
     gx::GXNode* _bonusIndicator = nullptr;
     bool _upsideDown = false;
     gx::GXObjectPtr<ModalComboDetailsController> _comboDetails; // while open

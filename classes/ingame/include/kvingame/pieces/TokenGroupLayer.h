@@ -16,6 +16,12 @@
 // - split keeps the first n tokens; copy has the same tokens and looks.
 // - The count label's node carries the assigned name "tokenCount"; it stays
 //   upright at the stack's lower right on screen, however the layer turns.
+// - The stack's own pictures (tokens, shadow, count, corner marker) are
+//   rebuilt as its tokens or looks change; what others add to the layer
+//   (a lifted stack, the die beside the hand) stays.
+// - Drawn as one picture, a stack at an opacity between 0 and 255 is drawn
+//   through a render texture at that opacity, so no token shows through the
+//   one above it; otherwise each picture takes the opacity itself.
 // - Drag notifications are posted through VRN::NotificationCenter, any sender.
 // - Main thread only.
 #include "gx/GXLayer.h"
@@ -28,6 +34,7 @@
 #include <vector>
 
 namespace gx {
+class GXSmartLayer;
 class GXSprite;
 class GXTouch;
 class GXEvent;
@@ -118,6 +125,8 @@ public:
     gx::gxColor3B getColor() const { return _color; }
     void setGroupOpacity(unsigned char opacity);
     unsigned char getGroupOpacity() const { return _opacity; }
+    void setDrawnAsOnePicture(bool onePicture);
+    bool isDrawnAsOnePicture() const { return _onePicture; }
     void setTokenScale(float scale);
     float getTokenScale() const { return _tokenScale; }
     // Scale of the count label (the board's global count label scale).
@@ -173,16 +182,20 @@ protected:
 
 private:
     void rebuild();
+    void buildPictures();
+    unsigned char pieceOpacity() const { return _onePicture ? 255 : _opacity; }
     void rebuildCount();
     void placeCount();
     void rebuildCorner();
     bool pictureContains(const gx::GXPoint& world);
+    void refreshPicture();
     std::string pictureName() const;
 
     kvdm::Game* _game = nullptr;
     std::string _typeName;
     Tokens _tokens;
     TokenGroupLayerDelegate* _delegate = nullptr;
+    gx::GXSmartLayer* _face = nullptr; // holds the stack's own pictures
     gx::GXSprite* _picture = nullptr;
     gx::GXSprite* _shadow = nullptr;
     gx::GXSprite* _corner = nullptr;
@@ -195,6 +208,7 @@ private:
     float _tokenScale = 1, _countLabelScale = 1;
     bool _countBeside = false;
     bool _moving = false, _wholeStack = false;
+    bool _onePicture = false;
     // Touch in progress: pressed, then dragging once past the threshold.
     gx::GXTouch* _touch = nullptr;
     gx::GXPoint _touchStart;

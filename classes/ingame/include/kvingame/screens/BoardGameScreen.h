@@ -41,7 +41,6 @@ class BoardGameScreen : public MapGameScreen {
 public:
     // The 16/11 rule for the permanent picker.
     static bool usesPermanentPicker(float width, float height, int displayMode, int players);
-    static int displayMode();
 
     ~BoardGameScreen() override;
     void setUpForGame() override;
