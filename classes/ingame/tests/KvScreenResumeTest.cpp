@@ -52,7 +52,7 @@ std::string wordsOf(const std::string& state)
     if (std::string(state) == "Redeploy")
         return "End turn";
     if (std::string(state) == "PickCombo")
-        return "End turn"; // as laid out: the pick has the picker's button
+        return ""; // greyed, without words: the pick has the picker's button
     return "End conquests";
 }
 
@@ -146,7 +146,10 @@ protected:
         ASSERT_TRUE(stepShows(app)) << "no step to serve";
         Rect confirm;
         if (app.find("confirmSelectionButton", confirm)) {
-            EXPECT_EQ(actingStep(app), "End turn") << "the pick shows another step's words";
+            // Greyed during the pick, the step button has no words (a drawer may lie over it).
+            const std::string words = actingStep(app);
+            for (const char* step : {"End turn", "End conquests", "Roll die", "Done", "Conquer", "Next combo"})
+                EXPECT_NE(words, step) << "the pick shows a step's words";
             ASSERT_TRUE(app.clickUntil("confirmSelectionButton", [&] {
                 return !app.find("confirmSelectionButton", confirm) && actingStep(app) != "End turn" &&
                        !actingStep(app).empty();

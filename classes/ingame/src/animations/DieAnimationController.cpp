@@ -4,17 +4,12 @@
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
 #include "gx/GXDirector.h"
-#include "gx/GXLabelTTF.h"
-#include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"
-#include "gx/GXStringPool.h"
 
 #include <VRN/Exception.h>
 #include <VRN/StringUtils.h>
 #include <VRN/VRNObject.h>
 #include <sound/SoundManager.h>
-
-#include <boost/format.hpp>
 
 namespace kvapp {
 
@@ -22,28 +17,6 @@ namespace {
 
 const char* const kLayout = "DieAnimation";
 const char* const kStartTimeline = "startTimeline";
-
-std::string dieText(const std::string& key, const std::string& fallback)
-{
-    gx::GXStringPool* pool = gx::GXStringPool::sharedInstance();
-    const std::string* text = pool ? pool->findStringForKey(key) : nullptr;
-    return text && !text->empty() ? *text : fallback;
-}
-
-// The reinforcement die adds its value to the attack; another die names its race or power.
-std::string valueText(const DieRoll& roll)
-{
-    const std::string value = std::to_string(roll.getDieValue());
-    try {
-        if (const VRN::DynObjectClass* component = roll.getComponent())
-            return (boost::format(dieText("DieValue_ComponentFormat", "%1% die: %2%")) %
-                    dieText(component->name() + "_Name", component->name()) % value)
-                .str();
-        return (boost::format(dieText("DieValue_ReinforcementFormat", "Reinforcement die: +%1%")) % value).str();
-    } catch (const std::exception&) {
-        return value;
-    }
-}
 
 } // namespace
 
@@ -121,38 +94,11 @@ void DieAnimationController::_playResultSound()
         _play("ohhhh");
 }
 
-void DieAnimationController::_showValue()
-{
-    if (_value || !_rootNode)
-        return;
-    auto* label = gx::GXLabelTTF::create(valueText(_roll).c_str(), "DejaVuSans-Bold.ttf", 22);
-    if (!label)
-        return;
-    // Light text on a dark band reads over any board.
-    auto* band = gx::GXLayerColor::create(gx::gxColor4B{43, 29, 20, 220}, label->getContentSize().width + 24,
-                                          label->getContentSize().height + 10);
-    gx::GXNode* holder = gx::GXNode::create();
-    holder->setAssignedName("dieValueLabel");
-    if (band) {
-        holder->setContentSize(band->getContentSize());
-        holder->addChild(band);
-    }
-    label->setColor(gx::gxColor3B{255, 247, 230});
-    label->setPosition(gx::GXPoint(holder->getContentSize().width / 2, holder->getContentSize().height / 2));
-    holder->addChild(label);
-    holder->ignoreAnchorPointForPosition(false);
-    holder->setAnchorPoint(gx::GXPoint(0.5f, 1.0f));
-    holder->setPosition(gx::GXPoint(_rootNode->getContentSize().width / 2, 20));
-    _rootNode->addChild(holder, 10);
-    _value = holder;
-}
-
 void DieAnimationController::_onTimelineCompleted(const std::string& name)
 {
-    if (name == kStartTimeline) {
-        _showValue();
+    // The landing follows the throw by itself.
+    if (name == kStartTimeline)
         return;
-    }
     if (!_contents)
         return;
     // Kept alive through the fade, whoever else lets go of it.

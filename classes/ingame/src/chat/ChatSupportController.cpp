@@ -1,5 +1,7 @@
 #include "kvingame/chat/ChatSupportController.h"
 
+#include "pieces/DockArt.h"
+
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/controls/GXControl.h"
 
@@ -46,20 +48,10 @@ unsigned char supportOpacityOf(GXNode* node)
     return rgba ? rgba->getOpacity() : 255;
 }
 
-// The picture colour of a profile's player colour; black without one.
+// The name of a profile's player in its colour; black without one.
 gxColor3B colourOf(const std::shared_ptr<AvatarProfile>& profile)
 {
-    static const std::pair<const char*, gxColor3B> colours[] = {{"Green", {61, 190, 75}},
-                                                                {"Red", {217, 58, 47}},
-                                                                {"Yellow", {178, 138, 20}},
-                                                                {"Blue", {58, 111, 216}},
-                                                                {"Purple", {155, 79, 201}}};
-    if (!profile || !profile->color)
-        return kBlack;
-    for (const auto& [name, colour] : colours)
-        if (profile->color->getName() == name)
-            return colour;
-    return kBlack;
+    return dockart::rgbOf(profile ? profile->color : nullptr, kBlack);
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 // The turn counter and the popup bubble.
 #include "kvingame/core/TurnCounterController.h"
 
+#include "pieces/DockArt.h"
+
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/core/InGameController.h"
 
@@ -14,7 +16,6 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXRGBAProtocol.h"
-#include <VRN/PlayerColorRGB.h>
 
 #include <VRN/StringUtils.h>
 
@@ -65,13 +66,9 @@ void TurnCounterController::setCurrentPlayer(GameScreen* screen, const kvdm::Pla
     auto* glow = dynamic_cast<gx::GXRGBAProtocol*>(_glowSprite);
     if (!glow)
         return;
-    gx::gxColor3B colour{255, 255, 255};
     // The dock's colour is the controller's colour for the player.
     InGameController* controller = screen && player ? screen->getInGameController() : nullptr;
-    if (auto* rgb =
-            dynamic_cast<gx::extension::PlayerColorRGB*>(controller ? controller->getPlayerColor(*player) : nullptr))
-        colour = gx::gxColor3B{rgb->getRed(), rgb->getGreen(), rgb->getBlue()};
-    glow->setColor(colour);
+    glow->setColor(dockart::rgbOf(controller ? controller->getPlayerColor(*player) : nullptr, {255, 255, 255}));
 }
 
 void TurnCounterController::setGlowing(bool glowing)

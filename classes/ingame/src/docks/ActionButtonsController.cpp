@@ -85,9 +85,9 @@ void ActionButtonsController::_didLoad()
     NodeController::_didLoad();
     if (GXControlButton* finish = getFinishButton()) {
         finish->addTarget(this, gxcontrol_selector(ActionButtonsController::onFinish), GXControlEvent::TouchUpInside);
-        // Never blank, not even while it waits (a drag, another player's turn):
-        // the end of the turn until the rules name the next action.
+        // The end of the turn until the rules name the next action; nothing while it waits.
         _setFinishTitle(dockart::localized(kStartingTitle));
+        finish->setTitleForState(GXString::create(""), GXControlState::Disabled);
     }
     if (GXControlButton* decline = getDeclineButton()) {
         decline->addTarget(this, gxcontrol_selector(ActionButtonsController::onDecline), GXControlEvent::TouchUpInside);
@@ -307,10 +307,8 @@ void ActionButtonsController::setNextAction(const std::string& name)
     GXControlButton* finish = getFinishButton();
     if (!finish)
         return;
-    // The die's step shows a die: a check mark would say the turn is done.
-    const std::string image = name == kvdm::NotificationNames::Redeploy     ? "button-action-redeployed.png"
-                              : name == kvdm::NotificationNames::MayRollDie ? "button-action-roll.png"
-                                                                            : "button-action-done.png";
+    const std::string image =
+        name == kvdm::NotificationNames::Redeploy ? "button-action-redeployed.png" : "button-action-done.png";
     if (GXSpriteFrame* frame = dockart::frameNamed(image))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
     _showsStartingLook = false;
@@ -335,12 +333,11 @@ void ActionButtonsController::_showStartingLook()
     finish->setTooltipText("");
 }
 
-// The disabled button keeps the title greyed.
+// The disabled title stays empty, whatever the action.
 void ActionButtonsController::_setFinishTitle(const std::string& title)
 {
     if (GXControlButton* finish = getFinishButton())
-        for (GXControlState state : {GXControlState::Normal, GXControlState::Disabled})
-            finish->setTitleForState(GXString::create(title), state);
+        finish->setTitleForState(GXString::create(title), GXControlState::Normal);
 }
 
 bool ActionButtonsController::_act(const char* what, const std::function<void()>& action)

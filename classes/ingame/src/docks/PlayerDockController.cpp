@@ -66,16 +66,6 @@ constexpr float kSmallChipHeight = 44.0f;
 constexpr int kNoDieValue = 4;
 constexpr int kPulseTag = 0x61;
 
-const std::map<std::string, gxColor3B>& playerColours()
-{
-    static const std::map<std::string, gxColor3B> colours = {{"Green", {0x3D, 0xBE, 0x4B}},
-                                                             {"Red", {0xD9, 0x3A, 0x2F}},
-                                                             {"Yellow", {0xF2, 0xC2, 0x30}},
-                                                             {"Blue", {0x3A, 0x6F, 0xD8}},
-                                                             {"Purple", {0x9B, 0x4F, 0xC9}}};
-    return colours;
-}
-
 void setLabel(GXNode* node, const std::string& text)
 {
     if (auto* label = dynamic_cast<GXLabelProtocol*>(node))
@@ -217,8 +207,12 @@ std::string PlayerDockController::getPlayerColorName() const
 
 gxColor3B PlayerDockController::getPlayerColor() const
 {
-    auto it = playerColours().find(getPlayerColorName());
-    return it != playerColours().end() ? it->second : gxColor3B{255, 255, 255};
+    auto profile = _screen && _player ? _screen->getParticipant(_player->seat()) : nullptr;
+    const VRN::PlayerColor* colour = profile ? profile->color : nullptr;
+    VRN::PlayerColors* set = VRN::PlayerColors::getInstance();
+    if (!colour && set)
+        colour = set->findColorByName(getPlayerColorName());
+    return dockart::rgbOf(colour, gxColor3B{255, 255, 255});
 }
 
 void PlayerDockController::updateBanner()

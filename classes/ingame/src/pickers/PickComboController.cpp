@@ -33,6 +33,7 @@ namespace kvapp {
 namespace {
 
 constexpr int kSlotMoveTag = 10;
+constexpr float kMapFadeSeconds = 0.25f;
 const gx::gxColor4B kSelectedShadow{197, 243, 37, 255};
 
 void setLabel(gx::GXNode* node, const std::string& text)
@@ -137,6 +138,11 @@ void PickComboController::_didLoad()
     for (gx::GXNode* button : {_showMapButton, _hideMapButton})
         if (button)
             button->setVisible(false);
+    // Only what the contents hold takes touches and the pointer.
+    if (auto* layer = dynamic_cast<gx::GXSmartLayer*>(_contents)) {
+        layer->setClickThrough(true);
+        layer->setFlag(gx::GXSmartLayer::MouseOverDisabled, true);
+    }
     // The handle also answers a press dragged off it.
     if (auto* handle = dynamic_cast<gx::extension::GXControl*>(_closeButton))
         handle->addTarget(this, gxcontrol_selector(PickComboController::_expandOrClose),
@@ -190,9 +196,14 @@ void PickComboController::_queue(const gx::AnimationPtr& animation)
 
 void PickComboController::clearSlots()
 {
-    for (auto& slot : _slots)
+    for (auto& slot : _slots) {
+        // A layer kept elsewhere never reaches the picker again.
+        if (slot->comboLayer)
+            slot->comboLayer->removeTarget(this, gxcontrol_selector(PickComboController::_comboTouched),
+                                           gx::extension::GXControlEvent::TouchDown);
         if (slot->getRootNode())
             slot->getRootNode()->removeFromParentAndCleanup(true);
+    }
     _slots.clear();
 }
 
@@ -244,15 +255,12 @@ void PickComboController::refresh()
         const bool pickable = !_pickMode || game->canPickCombo(*slot->combo);
         const bool enabled = !_pickMode || (pickable && local);
         layer->setEnabled(enabled);
-        // The layer is the picker's own: a strong hold here would keep the picker forever.
-        auto self = sharedSentinel();
-        layer->setTapCallback(
-            enabled ? RacePowerComboLayer::TapCallback([self](RacePowerComboLayer* touched, bool, bool stillPressed) {
-                if (!stillPressed && self && self->object)
-                    gx::GXObjectPtr<PickComboController>(static_cast<PickComboController*>(self->object))
-                        ->_onComboTouched(touched);
-            })
-                    : RacePowerComboLayer::TapCallback());
+        // The press chooses: no release is waited for.
+        layer->removeTarget(this, gxcontrol_selector(PickComboController::_comboTouched),
+                            gx::extension::GXControlEvent::TouchDown);
+        if (enabled)
+            layer->addTarget(this, gxcontrol_selector(PickComboController::_comboTouched),
+                             gx::extension::GXControlEvent::TouchDown);
         setOpacity(slot->comboLayerContainer, pickable ? 255 : 128);
     }
 }
@@ -307,6 +315,12 @@ void PickComboController::layoutSlots(bool animated)
 }
 
 // ---------------------------------------------------------------- selection
+
+void PickComboController::_comboTouched(gx::GXObject* sender, unsigned int)
+{
+    gx::GXObjectPtr<PickComboController> self(this); // the choice may close the panel
+    _onComboTouched(dynamic_cast<RacePowerComboLayer*>(sender));
+}
 
 void PickComboController::_onComboTouched(RacePowerComboLayer* layer)
 {
@@ -835,6 +849,24 @@ void PickComboController::_expandOrClose(gx::GXObject*, unsigned int)
     open(nullptr);
 }
 
+void PickComboController::_enableMapButtons(bool enabled)
+{
+    for (gx::GXNode* node : {_showMapButton, _hideMapButton})
+        if (auto* button = dynamic_cast<gx::extension::GXControl*>(node))
+            button->setEnabled(enabled);
+}
+
+// The contents fade as one picture: a combo greyed in the column stays greyed through the fade.
+void PickComboController::_fadeContents(int from, gx::GXFiniteTimeAction* fade, std::function<void()> then)
+{
+    if (auto* layer = dynamic_cast<gx::GXSmartLayer*>(_contents))
+        layer->setUseRenderTexture(true);
+    if (from >= 0)
+        setOpacity(_contents, static_cast<unsigned char>(from));
+    _contents->stopAllActions();
+    _contents->runAction(gx::GXSequence::createWithTwoActions(fade, gx::GXCallLambda::create(std::move(then))));
+}
+
 void PickComboController::_showMap(gx::GXObject*, unsigned int)
 {
     if (!_contents)
@@ -842,13 +874,17 @@ void PickComboController::_showMap(gx::GXObject*, unsigned int)
     _mapShown = true;
     if (_comboDetailsController)
         _comboDetailsController->setWebViewsVisible(false);
+    _enableMapButtons(false);
     gx::GXObjectPtr<PickComboController> self(this);
-    _contents->stopAllActions();
-    _contents->runAction(
-        gx::GXSequence::createWithTwoActions(gx::GXFadeOut::create(0.25f), gx::GXCallLambda::create([self] {
-                                                 self->_showMapButton->setVisible(false);
-                                                 self->_contents->setVisible(false);
-                                             })));
+    _fadeContents(-1, gx::GXFadeOut::create(kMapFadeSeconds), [self] {
+        if (self->_showMapButton)
+            self->_showMapButton->setVisible(false);
+        if (auto* hide = dynamic_cast<gx::extension::GXControl*>(self->_hideMapButton)) {
+            hide->setEnabled(true);
+            hide->setVisible(true);
+        }
+        self->_contents->setVisible(false);
+    });
     if (_hideMapButton)
         _hideMapButton->setVisible(true);
 }
@@ -859,15 +895,20 @@ void PickComboController::_hideMap(gx::GXObject*, unsigned int)
         return;
     _mapShown = false;
     _contents->setVisible(true);
+    _enableMapButtons(false);
     gx::GXObjectPtr<PickComboController> self(this);
-    _contents->stopAllActions();
-    _contents->runAction(
-        gx::GXSequence::createWithTwoActions(gx::GXFadeTo::create(0.25f, 255), gx::GXCallLambda::create([self] {
-                                                 self->_hideMapButton->setVisible(false);
-                                                 self->_showMapButton->setVisible(true);
-                                                 if (self->_comboDetailsController)
-                                                     self->_comboDetailsController->setWebViewsVisible(true);
-                                             })));
+    _fadeContents(1, gx::GXFadeTo::create(kMapFadeSeconds, 255), [self] {
+        if (self->_hideMapButton)
+            self->_hideMapButton->setVisible(false);
+        if (auto* show = dynamic_cast<gx::extension::GXControl*>(self->_showMapButton)) {
+            show->setEnabled(true);
+            show->setVisible(true);
+        }
+        if (self->_comboDetailsController)
+            self->_comboDetailsController->setWebViewsVisible(true);
+        if (auto* layer = dynamic_cast<gx::GXSmartLayer*>(self->_contents))
+            layer->setUseRenderTexture(false);
+    });
 }
 
 } // namespace kvapp

@@ -1,8 +1,8 @@
 #pragma once
 // Private helpers of the player panels: sprite frames by name (a frame of
 // the shared cache, else the picture file of that name made into a frame
-// and cached), localised texts (plain or filled by Boost.Format), "Default" sounds, and the contrast of text
-// colours against the plates they sit on. Main thread only.
+// and cached), localised texts (plain or filled by Boost.Format), "Default" sounds, the values of player
+// colours, and the contrast of text colours against the plates they sit on. Main thread only.
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXString.h"
@@ -11,6 +11,8 @@
 #include "gx/GXTextureCache.h"
 
 #include "sound/SoundManager.h"
+
+#include <VRN/PlayerColorRGB.h>
 
 #include <boost/format.hpp>
 
@@ -73,6 +75,14 @@ std::string localizedFormat(const std::string& key, const char* fallback, const 
 inline void playSound(const std::string& name, bool multiple = false)
 {
     VRN::SoundManager::getInstance()->play(name, VRN::SoundManager::kDefaultCategory, false, multiple);
+}
+
+// A player colour's red, green and blue, as the colour set in use gives them;
+// the fallback for no colour or one without values.
+inline gx::gxColor3B rgbOf(const VRN::PlayerColor* colour, const gx::gxColor3B& fallback)
+{
+    const auto* rgb = dynamic_cast<const gx::extension::PlayerColorRGB*>(colour);
+    return rgb ? gx::gxColor3B{rgb->getRed(), rgb->getGreen(), rgb->getBlue()} : fallback;
 }
 
 // The contrast of two colours as the readability guidelines measure it, 1 to 21.

@@ -355,6 +355,8 @@ void RacePowerComboLayer::activate()
     if (!isEnabled())
         return;
     GXObjectPtr<RacePowerComboLayer> keep(this);
+    // A whole tap: the press, then the release.
+    sendActions(extension::GXControlEvent::TouchDown);
     GXControl::activate();
     if (_tapCallback)
         _tapCallback(this, false, false);

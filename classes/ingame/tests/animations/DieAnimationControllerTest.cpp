@@ -93,6 +93,31 @@ TEST_F(DieAnimationControllerTest, LandsOnTheRolledFaceThenFadesAndCompletesOnce
     }
 }
 
+// The die shows its face and nothing more: the end of the throw adds nothing to it.
+TEST_F(DieAnimationControllerTest, TheThrownDieGainsNoChild)
+{
+    struct Case {
+        const char* what;
+        int value;
+        const VRN::DynObjectClass* component;
+    };
+    const VRN::DynObjectClass berserk("kvdm::BerserkPower");
+    const Case cases[] = {{"reinforcement die", 2, nullptr}, {"a power's die", 3, &berserk}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRoll roll(c.value, 0, c.component);
+        auto die = DieAnimationController::create(scene, roll, nullptr);
+        gx::GXNode* root = die->getRootNode();
+        const unsigned int children = root->getChildrenCount();
+        auto* manager = managerOf(*die);
+        ASSERT_NE(manager, nullptr);
+        const std::string landing = "endTimeline_" + std::to_string(c.value);
+        ASSERT_TRUE(pumpUntil([&] { return manager->getLastCompletedSequenceName() == landing; }));
+        EXPECT_EQ(root->getChildrenCount(), children);
+        die->stop();
+    }
+}
+
 TEST_F(DieAnimationControllerTest, ValueWithoutAFaceIsRefusedWithItsMessage)
 {
     for (int value : {4, -1}) {

@@ -36,6 +36,8 @@
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 
+#include <VRN/NotificationCenter.h>
+
 #include "testsupport/DecodedSave.h"
 #include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
@@ -91,7 +93,8 @@ protected:
         if (HasFatalFailure())
             return;
         GXStringPool* pool = GXStringPool::sharedInstance();
-        for (const char* name : {"Conquer", "MayRollDie", "Redeploy", "FinishTurn", "Bivouacking"})
+        for (const char* name :
+             {"Conquer", "MayRollDie", "Redeploy", "FinishTurn", "FinishRedeployment", "Bivouacking"})
             pool->setStringForKey(std::string("NextActionLabel_") + name, std::string("Label of ") + name);
     }
     void TearDown() override
@@ -178,25 +181,32 @@ TEST_F(PlayerDockTest, TheFinishButtonNamesTheNextAction)
     ASSERT_NE(finish, nullptr);
     GXTexture2D* done = GXTextureCache::sharedTextureCache()->addImage("button-action-done.png");
     GXTexture2D* redeployed = GXTextureCache::sharedTextureCache()->addImage("button-action-redeployed.png");
-    GXTexture2D* roll = GXTextureCache::sharedTextureCache()->addImage("button-action-roll.png");
-    ASSERT_TRUE(done && redeployed && roll && done != redeployed && roll != done);
-    for (const char* name : {"Conquer", "MayRollDie", "Redeploy", "FinishTurn", "Bivouacking"}) {
-        SCOPED_TRACE(name);
-        buttons->setNextAction(name);
-        EXPECT_TRUE(finish->isEnabled());
-        ASSERT_NE(finish->getTitleForState(GXControlState::Normal), nullptr);
-        EXPECT_EQ(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()),
-                  std::string("Label of ") + name);
-        // Disabled (a drag under way, another player's turn) it keeps its title.
-        ASSERT_NE(finish->getTitleForState(GXControlState::Disabled), nullptr);
-        EXPECT_EQ(std::string(finish->getTitleForState(GXControlState::Disabled)->getCString()),
-                  std::string("Label of ") + name);
-        GXScale9Sprite* background = finish->getBackgroundSpriteForState(GXControlState::Normal);
-        ASSERT_TRUE(background && background->getBatchNode());
-        EXPECT_EQ(background->getBatchNode()->getTexture(), std::string(name) == "Redeploy"     ? redeployed
-                                                            : std::string(name) == "MayRollDie" ? roll
-                                                                                                : done);
-    }
+    ASSERT_TRUE(done && redeployed && done != redeployed);
+    ASSERT_NE(finish->getBackgroundSprite(), nullptr);
+    const GXSize face = finish->getBackgroundSprite()->getContentSize();
+    for (const char* name : {"Redeploy", "MayRollDie", "Conquer", "FinishTurn", "FinishRedeployment", "Bivouacking"})
+        for (bool enabled : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (enabled ? ", enabled" : ", disabled"));
+            buttons->setNextAction(name);
+            // A drag under way greys the step.
+            if (!enabled)
+                VRN::NotificationCenter::getInstance().postNotification(TokenGroupLayerDidStartDrag);
+            EXPECT_EQ(finish->isEnabled(), enabled);
+            ASSERT_NE(finish->getTitleForState(GXControlState::Normal), nullptr);
+            EXPECT_EQ(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()),
+                      std::string("Label of ") + name);
+            // What the button shows: the action's name, or no title at all while disabled.
+            auto* label = dynamic_cast<GXLabelProtocol*>(finish->getTitleLabel());
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(std::string(label->getString()), enabled ? std::string("Label of ") + name : std::string());
+            GXScale9Sprite* background = finish->getBackgroundSprite();
+            ASSERT_TRUE(background && background->getBatchNode());
+            EXPECT_EQ(background->getBatchNode()->getTexture(), std::string(name) == "Redeploy" ? redeployed : done);
+            // Without its title the face keeps its size.
+            EXPECT_EQ(background->getContentSize().width, face.width);
+            EXPECT_EQ(background->getContentSize().height, face.height);
+        }
+    VRN::NotificationCenter::getInstance().postNotification(TokenGroupLayerDidCancelDrag);
     // On seat 0's own turn the rules name the action themselves.
     const std::string next = game->getFinishStateActionName(*game->getGameState().player(0));
     ASSERT_FALSE(next.empty());

@@ -508,26 +508,6 @@ TEST_F(ScreenWordsTest, ARefusedDropSaysWhyNextToTheRegion)
         }
 }
 
-// The computer players' conquests roll the reinforcement die: its value is
-// written under it once it has landed.
-TEST_F(ScreenWordsTest, TheDieWritesItsValueOnceItHasLanded)
-{
-    launch("--players 3 --humans 0 --seed 3", 1280, 720);
-    std::string text;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const auto boxes = all("dieValueLabel");
-            if (boxes.empty())
-                return false;
-            const std::vector<std::string> words = textsIn(boxes.front());
-            text = words.empty() ? "" : words.front();
-            return !text.empty();
-        },
-        240s))
-        << "no die showed its value";
-    EXPECT_TRUE(std::regex_match(text, std::regex("Reinforcement die: \\+[0-3]"))) << text;
-}
-
 // The steps a dock's button serves without a word of its own: placing the
 // tokens an attacker sent back (Done), and the Berserk's die before each
 // conquest (Roll die, whose die then stands beside the hand's chip, clear of
@@ -738,20 +718,8 @@ TEST_F(ScreenWordsTest, FireballAndBerserkSayInWordsWhatTheyDoAndWhyTheyRefuse)
             [&] { return shows("finishCurrentStateButton") && testsupport::uiMapSettled(map()); }, 60s))
             << map();
         if (c.hand.empty()) {
-            // Roll die: the die thrown is the Berserk's, then its words.
+            // Roll die: the Berserk's die is thrown, then its words.
             ASSERT_TRUE(click("finishCurrentStateButton"));
-            std::string thrown;
-            ASSERT_TRUE(testsupport::waitFor(
-                [&] {
-                    for (const Label& l : labels())
-                        if (std::regex_match(l.text, std::regex("Berserk die: [0-3]")))
-                            thrown = l.text;
-                    return !thrown.empty();
-                },
-                30s))
-                << "the die thrown is not the Berserk's\n"
-                << map();
-            EXPECT_FALSE(showsText(std::regex("^Reinforcement die")));
         } else {
             // The fireball dropped on a region the race may conquer (the keys list them), or held.
             ASSERT_TRUE(tabTo(std::regex("FocusableNode:mapTarget:[a-z]+[0-9]+(:[A-Za-z]+)?"))) << focused();

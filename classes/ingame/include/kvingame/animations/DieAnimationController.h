@@ -10,8 +10,6 @@
 //   for a Pygmy race roll above 0; for the reinforcement die (no component)
 //   "yeah" when the attack succeeded, "ohhhh" when it failed, nothing while
 //   the result is unknown.
-// - Once the die has landed its value is written under it ("dieValueLabel":
-//   the reinforcement die's "+N", a race or power's die with its name).
 // - After the landing timeline "contents" fades out in 0.25 s; the completion
 //   then runs once with the controller and the root leaves its parent.
 // - stop removes the die at once; the completion never runs. Nothing runs
@@ -61,13 +59,11 @@ private:
     void _show(gx::GXNode* parent);
     void _playResultSound();
     void _onTimelineCompleted(const std::string& name);
-    void _showValue();
     void _finish();
 
     const DieRoll& _roll;
     Completion _completion;
     gx::GXNode* _contents = nullptr;
-    gx::GXNode* _value = nullptr; // the written value, a child of the root
     VRN::SoundManager* _sounds;
 };
 

@@ -21,8 +21,9 @@
 //   emoticon; without one it is the emoticon's height (1 without either).
 //   The table stays inside the drawer's body, as far below the banner as
 //   its foot is above the body's.
-// - A row without a sender profile shows its name in black, grey (75,75,75)
-//   for a grey entry; a time stamp of 0 or less shows no time.
+// - A row shows its name in the sender profile's player colour (its red,
+//   green and blue in the colour set in use), in black without a profile,
+//   grey (75,75,75) for a grey entry; a time stamp of 0 or less shows no time.
 // - Main thread only; the chat system releases the drawer.
 #include "groundfloor/GXLoadableTableViewCell.h"
 #include "groundfloor/NodeController.h"

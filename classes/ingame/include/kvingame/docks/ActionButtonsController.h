@@ -18,14 +18,14 @@
 //   lifted (by the pointer or by keys), when the rules allow them
 //   (decline only for the player whose turn it is: not while placing
 //   defeated troops in another's turn); a disabled one is drawn whole at
-//   40 % opacity, its title in its own ink.
-// - The finish button's title, enabled or disabled, is the text of
-//   "NextActionLabel_<name>" (the next action the rules name; "FinishTurn"
-//   until they name one), never blank; its image "button-action-redeployed.png"
-//   for "Redeploy", "button-action-roll.png" for "MayRollDie" and
-//   "button-action-done.png" otherwise. In this player's pick it reads as
-//   laid out ("End turn", done image, no tooltip), as in the game's first
-//   pick, whatever the last turn left on it.
+//   40 % opacity, the decline button's title in its own ink.
+// - The finish button's title is the text of "NextActionLabel_<name>" (the
+//   next action the rules name; "FinishTurn" until they name one, and
+//   "NextActionLabel_Other" for a name without a text of its own); disabled
+//   it has no title. Its image is "button-action-redeployed.png" for
+//   "Redeploy" and "button-action-done.png" otherwise. In this player's pick
+//   it reads as laid out ("End turn", done image, no tooltip), as in the
+//   game's first pick, whatever the last turn left on it.
 // - Handlers ask the rules again right before acting; an action the rules
 //   refuse (std::exception or VRN::Exception) is logged, the buttons are
 //   recomputed and nothing escapes the handler. The decline box may stay
@@ -108,7 +108,7 @@ private:
     // Whether a stack of the screen's map is lifted now.
     bool _stackLifted() const;
     void _onDeclineChoice(int choice);
-    // The finish button's title, disabled or not.
+    // The finish button's title while it is enabled.
     void _setFinishTitle(const std::string& title);
     // Runs a rules action; false (logged, buttons recomputed) when refused.
     bool _act(const char* what, const std::function<void()>& action);

@@ -116,6 +116,8 @@ public:
     gx::GXObjectPtr<RacePowerComboLayer> getLastComboLayer() const;
     const std::vector<gx::GXObjectPtr<RacePowerComboLayer>>& getComboLayers() const { return _comboLayers; }
     std::string getPlayerColorName() const;
+    // The red, green and blue of the player's colour in the colour set in use
+    // (its avatar profile's; without one, the set's colour of that name).
     gx::gxColor3B getPlayerColor() const;
     void registerDropTargets(TokenGroupLayerManager* manager);
     void unregisterDropTargets(TokenGroupLayerManager* manager);

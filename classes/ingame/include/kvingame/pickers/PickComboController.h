@@ -31,6 +31,12 @@
 //   keyboard focus lands on, and takes the focus at once while keyboard
 //   navigation is active.
 // - Opened for looking, it first puts back a stack lifted on the board.
+// - A combo is chosen on its press (touch-down; Return on a focused one
+//   too), not on the release.
+// - Show map and Back to combos fade the contents ("contents", a
+//   GXSmartLayer that takes no touch itself) in 0.25 s through a render
+//   texture; both buttons are disabled while a fade runs, and the one shown
+//   after it is enabled.
 // - Main thread only; queued steps hold the picker alive.
 #include "kvingame/core/WeakScreen.h"
 #include "kvingame/pickers/AssignedTokensOnComboDropTarget.h"
@@ -56,6 +62,10 @@ class Tokens;
 
 namespace VRN {
 class Notification;
+}
+
+namespace gx {
+class GXFiniteTimeAction;
 }
 
 namespace kvapp {
@@ -189,7 +199,13 @@ protected:
     void removePlayerController();
     void removeDetailsController();
     void removeComboPickedObserver();
+    // The touch-down of a combo layer.
+    void _comboTouched(gx::GXObject* sender, unsigned int event);
     void _onComboTouched(RacePowerComboLayer* layer);
+    void _enableMapButtons(bool enabled);
+    // Runs the fade on the contents drawn through a render texture (from that
+    // opacity when not negative), then the step.
+    void _fadeContents(int from, gx::GXFiniteTimeAction* fade, std::function<void()> then);
     void _closeStepTwo(gx::SequenceAnimation* sequence);
     void _closeStepThree();
     gx::AnimationPtr _confirmedPickCoinFlights();

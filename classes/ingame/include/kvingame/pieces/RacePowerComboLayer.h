@@ -55,7 +55,7 @@ public:
     bool gxTouchBegan(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchEnded(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchCancelled(gx::GXTouch* touch, gx::GXEvent* event) override;
-    // Enter on the focused combo: a tap.
+    // Enter on the focused combo: a tap (touch-down, then touch-up-inside).
     void activate() override;
     void setColor(const gx::gxColor3B& color) override;
 
