@@ -182,11 +182,13 @@ protected:
     void playTurn(const Launcher& app)
     {
         ASSERT_TRUE(toTurnStart(app)) << "the person's turn never came";
-        if (app.showsLabel("Roll die"))
+        if (app.showsLabel("Roll die")) {
             ASSERT_TRUE(app.clickUntil("finishCurrentStateButton", [&] { return !app.showsLabel("Roll die"); }));
+        }
         dropFromTheHand(app, "End conquests", 4, true);
-        if (app.showsLabel("End conquests"))
+        if (app.showsLabel("End conquests")) {
             ASSERT_TRUE(app.clickUntil("finishCurrentStateButton", [&] { return app.showsLabel("End turn"); }));
+        }
         ASSERT_TRUE(personsStep(app, {"End turn"}));
         dropFromTheHand(app, "End turn", 1, false);
         ASSERT_TRUE(app.clickUntil("finishCurrentStateButton", [&] { return !app.showsLabel("End turn"); }));

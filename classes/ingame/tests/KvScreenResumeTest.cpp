@@ -157,8 +157,9 @@ protected:
             return;
         }
         const std::string step = actingStep(app);
-        if (!words.empty())
+        if (!words.empty()) {
             EXPECT_EQ(step, words);
+        }
         const int seat = savedSeat();
         ASSERT_TRUE(pressActingUntil(app, [&] { return actingStep(app) != step || savedSeat() != seat; }))
             << "a press on \"" << step << "\" did not move the step on; seat " << savedSeat() << " in step "

@@ -25,7 +25,7 @@ public:
         // Given the path of a copy past the bound, kept aside: the bytes (at
         // most maxBytes, read in bounded memory) of what it still holds of
         // the program's, to stand in its place; empty when nothing. Optional.
-        std::function<std::string(const std::string& keptPath)> salvage;
+        std::function<std::string(const std::string& keptPath)> salvage = {};
     };
 
     static void registerFiles(const std::string& owner, std::vector<File> files);

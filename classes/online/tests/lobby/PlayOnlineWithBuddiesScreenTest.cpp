@@ -571,8 +571,9 @@ TEST_P(BuddiesCreationFailureTest, IsToldInItsOneBox)
         EXPECT_NE(localized("Unexpected_Error_Title"), texts.title);
         EXPECT_NE(localized("OnlinePlay_CannotCreateGame_Title"), texts.title);
     }
-    if (GetParam() == Failure::TimedOut)
+    if (GetParam() == Failure::TimedOut) {
         EXPECT_EQ(localized("OnlineServerDidNotRespond_Title"), texts.title);
+    }
     ASSERT_NE(gx::extension::OnlineGamesManager::getInstance(), nullptr);
     EXPECT_EQ(0, gx::extension::OnlineGamesManager::getInstance()->currentGameId);
 }

@@ -153,8 +153,9 @@ TEST(SaveComponentLinux, EachOwnFileIsRestoredWithinItsBoundAndKeptAsidePastIt)
             const std::string path = base + kind.name, aside = path + ".unreadable";
             const auto found = files.find(path);
             EXPECT_EQ(found != files.end(), extra == 0);
-            if (found != files.end())
+            if (found != files.end()) {
                 EXPECT_EQ(found->second.data.size(), kind.maxBytes);
+            }
             EXPECT_EQ(std::filesystem::exists(path), extra == 0);
             std::error_code ec;
             EXPECT_EQ(std::filesystem::file_size(aside, ec), extra ? kind.maxBytes + 1 : std::uintmax_t(-1));
