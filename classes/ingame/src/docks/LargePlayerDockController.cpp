@@ -89,8 +89,9 @@ void LargePlayerDockController::layoutComboLayers()
     std::vector<RacePowerComboLayer*> older;
     for (size_t i = 0; i + 1 < _comboLayers.size(); ++i)
         older.push_back(_comboLayers[i].get());
-    _stackInto(_selectedCombosContainer, {_comboLayers.back().get()}, kStackStep, 1.0f);
-    _stackInto(_notSelectedCombosContainer, older, kStackStep, 1.0f);
+    _stackInto(_selectedCombosContainer, {_comboLayers.back().get()}, kStackStep, 1.0f,
+               ComboStackPlacement::HangFromTop);
+    _stackInto(_notSelectedCombosContainer, older, kStackStep, 1.0f, ComboStackPlacement::HangFromTop);
 }
 
 void LargePlayerDockController::showChatBubble(const std::string& text, int emoticon)

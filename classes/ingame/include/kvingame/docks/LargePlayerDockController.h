@@ -3,7 +3,8 @@
 // screen, face-to-face docks): the player dock with the player's action
 // buttons embedded, a chat button and the chat panel's anchors, the newest
 // combo apart ("selectedCombosContainer") from the older ones stacked 30
-// points apart ("notSelectedCombosContainer").
+// points apart ("notSelectedCombosContainer"). Each stack hangs from its
+// container's top, one column centred on its widest combo.
 //
 // Contract: create(withMenuSpace) loads "LargePlayerDockControllerWithMenuSpace"
 // or "LargePlayerDockController", createNarrow() the same dock in a column's
