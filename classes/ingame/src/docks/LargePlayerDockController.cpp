@@ -25,13 +25,6 @@ GXObjectPtr<LargePlayerDockController> LargePlayerDockController::create(bool wi
     return dock;
 }
 
-GXObjectPtr<LargePlayerDockController> LargePlayerDockController::createNarrow()
-{
-    auto dock = GXObjectPtr<LargePlayerDockController>::adopt(new LargePlayerDockController());
-    dock->load("LargePlayerDockControllerNarrow");
-    return dock;
-}
-
 LargePlayerDockController::~LargePlayerDockController()
 {
     if (_actionButtons)
@@ -70,6 +63,7 @@ void LargePlayerDockController::_fillBindings(GXBBindings& bindings)
 void LargePlayerDockController::_didLoad()
 {
     PlayerDockController::_didLoad();
+    nameRoot("largePlayerDock");
     if (_chatButton)
         _chatButton->setVisible(false);
     _actionButtons->completeEmbeddedLoadingWithNode(_rootNode);

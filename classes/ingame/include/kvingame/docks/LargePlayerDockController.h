@@ -7,9 +7,9 @@
 // container's top, one column centred on its widest combo.
 //
 // Contract: create(withMenuSpace) loads "LargePlayerDockControllerWithMenuSpace"
-// or "LargePlayerDockController", createNarrow() the same dock in a column's
-// shape, "LargePlayerDockControllerNarrow" (VRN::Exception when it cannot); chat
-// bubbles use "ChatBubbleDownController" pointing at "chatBaloonHotSpot".
+// or "LargePlayerDockController" (VRN::Exception when it cannot); the root is
+// named "largePlayerDock" for the automation; chat bubbles use
+// "ChatBubbleDownController" pointing at "chatBaloonHotSpot".
 // Combos are never enlarged; empty containers are left alone. Main thread.
 #include "kvingame/docks/ActionButtonsController.h"
 #include "kvingame/docks/PlayerDockController.h"
@@ -19,7 +19,6 @@ namespace kvapp {
 class LargePlayerDockController : public PlayerDockController {
 public:
     static gx::GXObjectPtr<LargePlayerDockController> create(bool withMenuSpace);
-    static gx::GXObjectPtr<LargePlayerDockController> createNarrow();
     ~LargePlayerDockController() override;
 
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;
