@@ -207,7 +207,7 @@ TEST_F(KvScreenSoloTurns, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClic
     }
     // The turn goes on where it was: it ends, and the computer player's turn shows.
     Rect dock;
-    ASSERT_TRUE(app.find("largeDockContainer", dock));
+    ASSERT_TRUE(app.find("largePlayerDock", dock));
     ASSERT_TRUE(endTheFirstTurn(app, dock)) << "the finish button does not end the turn";
     {
         // While the computer player plays, a look at the combos holds its turn, and Escape gives it back.
@@ -310,7 +310,7 @@ TEST_F(KvScreenSoloTurns, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
     Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
     ASSERT_TRUE(pickTheOfferedCombo(app)) << app.errors();
     Rect dock;
-    ASSERT_TRUE(app.find("largeDockContainer", dock));
+    ASSERT_TRUE(app.find("largePlayerDock", dock));
     std::string type;
     Rect hand;
     {
@@ -440,7 +440,7 @@ TEST_F(KvScreenSoloTurns, AComputerPlayersTurnCounterShowsTheTurnItPlaysUntilThe
     ASSERT_TRUE(finishTo(app, "End turn"));
     ASSERT_TRUE(clickUntil(app, "finishCurrentStateButton", [&] { return !app.showsLabel("End turn"); }));
     Rect dock;
-    ASSERT_TRUE(app.find("largeDockContainer", dock));
+    ASSERT_TRUE(app.find("largePlayerDock", dock));
     size_t inTheirDocks = 0;
     std::vector<std::string> ahead;
     ASSERT_TRUE(testsupport::waitFor(
@@ -500,7 +500,7 @@ TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
         ASSERT_TRUE(app.waitSettled(before));
     }
     ASSERT_FALSE(app.showsLabel("Available combos")) << "the drawer stayed open";
-    ASSERT_TRUE(app.find("largeDockContainer", dock));
+    ASSERT_TRUE(app.find("largePlayerDock", dock));
     ASSERT_TRUE(endTheFirstTurn(app, dock)) << "End turn did not end the turn\n" << slurp(app.uiMap());
     // From the computer player's turn to the person's next one: nothing lifted, no words left.
     size_t looks = 0;

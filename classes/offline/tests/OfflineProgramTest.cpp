@@ -1606,7 +1606,21 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
                 const BoardRegion* region = target(board, tried, &point);
                 if (!region)
                     break;
-                ASSERT_TRUE(waitForNode("tokensContainer", &hand)) << uiMap();
+                // The person's hand: the bar in the main dock (the opponents' docks have bars too).
+                ASSERT_TRUE(testsupport::waitFor(
+                    [&] {
+                        const std::string map = uiMap();
+                        const std::vector<Rect> docks = nodesNamed(map, "largePlayerDock");
+                        for (const Rect& bar : nodesNamed(map, "tokensContainer"))
+                            if (!docks.empty() && bar.x >= docks[0].x && bar.y >= docks[0].y &&
+                                bar.x + bar.w <= docks[0].x + docks[0].w && bar.y + bar.h <= docks[0].y + docks[0].h) {
+                                hand = bar;
+                                return true;
+                            }
+                        return false;
+                    },
+                    120s))
+                    << uiMap();
                 const long inputsBefore = inputs();
                 drag(hand.x + hand.w / 2, hand.y + hand.h / 2, point.x, point.y);
                 tried.insert(region->id);

@@ -25,13 +25,6 @@ GXObjectPtr<LargePlayerDockController> LargePlayerDockController::create(bool wi
     return dock;
 }
 
-GXObjectPtr<LargePlayerDockController> LargePlayerDockController::createNarrow()
-{
-    auto dock = GXObjectPtr<LargePlayerDockController>::adopt(new LargePlayerDockController());
-    dock->load("LargePlayerDockControllerNarrow");
-    return dock;
-}
-
 LargePlayerDockController::~LargePlayerDockController()
 {
     if (_actionButtons)
@@ -70,6 +63,7 @@ void LargePlayerDockController::_fillBindings(GXBBindings& bindings)
 void LargePlayerDockController::_didLoad()
 {
     PlayerDockController::_didLoad();
+    nameRoot("largePlayerDock");
     if (_chatButton)
         _chatButton->setVisible(false);
     _actionButtons->completeEmbeddedLoadingWithNode(_rootNode);
@@ -89,8 +83,9 @@ void LargePlayerDockController::layoutComboLayers()
     std::vector<RacePowerComboLayer*> older;
     for (size_t i = 0; i + 1 < _comboLayers.size(); ++i)
         older.push_back(_comboLayers[i].get());
-    _stackInto(_selectedCombosContainer, {_comboLayers.back().get()}, kStackStep, 1.0f);
-    _stackInto(_notSelectedCombosContainer, older, kStackStep, 1.0f);
+    _stackInto(_selectedCombosContainer, {_comboLayers.back().get()}, kStackStep, 1.0f,
+               ComboStackPlacement::HangFromTop);
+    _stackInto(_notSelectedCombosContainer, older, kStackStep, 1.0f, ComboStackPlacement::HangFromTop);
 }
 
 void LargePlayerDockController::showChatBubble(const std::string& text, int emoticon)

@@ -408,7 +408,7 @@ void PlayerDockController::onAvatarPressed(GXObject*, unsigned int)
 void PlayerDockController::onAvatarReleased(GXObject*, unsigned int) { _clearHighlights(); }
 
 void PlayerDockController::_stackInto(GXNode* container, const std::vector<RacePowerComboLayer*>& layers, float step,
-                                      float declineScale)
+                                      float declineScale, ComboStackPlacement placement)
 {
     if (!container || layers.empty())
         return;
@@ -427,7 +427,9 @@ void PlayerDockController::_stackInto(GXNode* container, const std::vector<RaceP
     if (height > 0)
         scale = std::min(scale, box.height / height);
     scale = std::max(scale, 0.0f);
-    float offset = std::max(0.0f, (box.height - height * scale) / 2);
+    const bool hang = placement == ComboStackPlacement::HangFromTop;
+    float offset = hang ? 0.0f : std::max(0.0f, (box.height - height * scale) / 2);
+    const float column = (box.width - width * scale) / 2;
     for (RacePowerComboLayer* layer : layers) {
         GXObjectPtr<RacePowerComboLayer> keep(layer);
         layer->removeFromParentAndCleanup(false);
@@ -435,7 +437,8 @@ void PlayerDockController::_stackInto(GXNode* container, const std::vector<RaceP
         layer->setAnchorPoint(GXPoint(0, 0));
         layer->ignoreAnchorPointForPosition(false);
         const GXRect bounds = layer->boundingBox();
-        layer->setPosition(GXPoint((box.width - bounds.size.width) / 2, box.height - offset - bounds.size.height));
+        const float x = hang ? column : (box.width - bounds.size.width) / 2;
+        layer->setPosition(GXPoint(x, box.height - offset - bounds.size.height));
         offset += step * scale;
         container->addChild(layer);
     }

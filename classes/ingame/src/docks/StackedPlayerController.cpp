@@ -243,7 +243,7 @@ void StackedPlayerController::layoutComboLayers()
     std::vector<RacePowerComboLayer*> layers;
     for (auto& layer : _comboLayers)
         layers.push_back(layer.get());
-    _stackInto(_playerCombosContainer, layers, kStackedStep, kStackedDeclineScale);
+    _stackInto(_playerCombosContainer, layers, kStackedStep, kStackedDeclineScale, ComboStackPlacement::CentreEach);
 }
 
 // ---------------------------------------------------------------- with action buttons

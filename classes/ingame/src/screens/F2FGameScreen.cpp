@@ -62,11 +62,11 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     if (!_docks.empty() || !_game)
         return;
     auto [first, second] = _seats(2);
-    auto near = LargePlayerDockController::createNarrow();
+    auto near = LargePlayerDockController::create(false);
     _docks.push_back(near);
     near->setPlayer(_game.get(), this, first);
     near->getRootNode()->setPosition(gx::GXPoint(0, 0));
-    auto far = LargePlayerDockController::createNarrow();
+    auto far = LargePlayerDockController::create(true);
     far->setUpsideDown(true);
     _docks.push_back(far);
     far->setPlayer(_game.get(), this, second);

@@ -116,8 +116,7 @@ void StandardGameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 
 GameScreen_2Or3Players::~GameScreen_2Or3Players()
 {
-    for (gx::GXNode* node :
-         {_largeDockContainer, _topBar, _smallController1Container, _controllerSeparator, _smallController2Container})
+    for (gx::GXNode* node : {_topBar, _smallController1Container, _controllerSeparator, _smallController2Container})
         if (node)
             node->release();
 }
@@ -126,7 +125,6 @@ void GameScreen_2Or3Players::_fillBindings(gx::extension::GXBBindings& bindings)
 {
     StandardGameScreen::_fillBindings(bindings);
     auto* m = bindings.getMemberVariableAssigner();
-    m->addMember("largeDockContainer", &_largeDockContainer);
     m->addMember("topBar", &_topBar);
     m->addMember("smallController1Container", &_smallController1Container);
     m->addMember("controllerSeparator", &_controllerSeparator);
@@ -139,17 +137,12 @@ void GameScreen_2Or3Players::addPlayer(kvdm::Player&)
         return;
     kvdm::GameState& state = _game->getGameState();
     kvdm::Player* main = _mainPlayer();
-    auto large = LargePlayerDockController::createNarrow();
+    auto large = LargePlayerDockController::create(false);
     _docks.push_back(large);
     large->setPlayer(_game.get(), this, main);
-    if (_largeDockContainer) {
-        large->getRootNode()->setPosition(gx::GXPoint(0, 0));
-        _largeDockContainer->addChild(large->getRootNode());
-    } else if (_contentsNode) {
-        // The same margin from the window's edges as the map and the small docks.
-        large->getRootNode()->setPosition(gx::GXPoint(kDockMargin, kDockMargin));
+    if (_contentsNode)
         _contentsNode->addChild(large->getRootNode(), 10);
-    }
+    _placeLargeDock();
     _reorder(_topBar, 10);
     const size_t players = state.players().size();
     kvdm::Player* next = state.nextPlayer(*main);
@@ -181,8 +174,20 @@ void GameScreen_2Or3Players::_addSmallDock(kvdm::Player& player, gx::GXNode* con
     container->addChild(node);
 }
 
+// The main dock stands at the bottom of the docks' column, right of the board,
+// not at the contents' origin: there the combo drawer, which slides in from
+// the left edge, would cover it whole, its chat button too, for every pick.
+void GameScreen_2Or3Players::_placeLargeDock()
+{
+    gx::GXNode* root = _docks.empty() ? nullptr : _docks.front()->getRootNode();
+    if (!root || !_contentsNode)
+        return;
+    root->setPosition(gx::GXPoint(_contentsNode->getContentSize().width - root->getContentSize().width - kEdge, 0));
+}
+
 void GameScreen_2Or3Players::_placeDocks()
 {
+    _placeLargeDock();
     for (size_t i = 1; i < _docks.size(); ++i) {
         gx::GXNode* node = _docks[i]->getRootNode();
         if (gx::GXNode* container = node->getParent())

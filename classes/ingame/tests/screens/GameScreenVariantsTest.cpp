@@ -718,8 +718,11 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
                 << "the drawer's handle " << text(rect) << " lies on the board " << text(worldRect(drawnBoard));
         }
         expectInWindowAndApart(parts, window);
-        // The person's dock keeps clear of the window's bottom edge.
-        EXPECT_GE(parts[1].second.getMinY(), 4.0f) << "dock 0 " << text(parts[1].second) << " touches the bottom";
+        // What the person's dock draws keeps clear of the window's bottom edge.
+        std::vector<gx::GXRect> drawn;
+        shownRects(docks[0]->getRootNode(), drawn);
+        for (const gx::GXRect& r : drawn)
+            EXPECT_GE(r.getMinY(), 4.0f) << "dock 0 draws " << text(r) << " on the bottom edge";
         if (!permanent) {
             // The drawer, open, shows its whole column and title inside the window.
             picker->openFor(false);
@@ -820,6 +823,85 @@ TEST_F(GameScreenVariantsTest, FaceToFaceGamesGetTheFaceToFaceScreenOfTheirDispl
         } else {
             auto* small = dynamic_cast<kvapp::GameScreen_F2FSmall*>(screen.get());
             ASSERT_NE(nullptr, small->getActionButtons());
+        }
+    }
+}
+
+// The two-or-three-player and face-to-face screens load their docks' layouts
+// and seat them where they belong: a large dock's root straight in the
+// contents at z-order 10 (the face-to-face near one at the origin, the far
+// one turned at the top; the two-or-three-player one in the bottom right
+// corner, 8 points in, clear of the combo drawer that slides in from the
+// left edge); an opponent's small dock at the top of its container. The
+// board keeps its share of the window beside the docks' column.
+TEST_F(GameScreenVariantsTest, EachDockLoadsItsLayoutAtItsPlaceAndTheBoardKeepsItsShare)
+{
+    enum class Place { Origin, BottomRight, Top };
+    struct Seat {
+        const char* layout;
+        const char* parent;
+        Place place;
+        int zOrder; // -1: whatever its container gives
+        float rotation;
+    };
+    struct Case {
+        int players, gameMode;
+        const char* name;
+        std::vector<Seat> seats;
+    };
+    const Case cases[] = {
+        {3,
+         0,
+         "3 players",
+         {{"LargePlayerDockController", "contentsNode", Place::BottomRight, 10, 0},
+          {"SmallPlayerDockController", "smallController1Container", Place::Top, -1, 0},
+          {"SmallPlayerDockController", "smallController2Container", Place::Top, -1, 0}}},
+        {2,
+         1,
+         "face to face",
+         {{"LargePlayerDockController", "contentsNode", Place::Origin, 10, 0},
+          {"LargePlayerDockControllerWithMenuSpace", "contentsNode", Place::Top, 10, 180}}},
+    };
+    struct Size {
+        int width, height;
+        float boardShare;
+    };
+    // The board as tall as the window but its margins, beside the docks' 268 points: 71.7 % of
+    // 1280 x 720, 72.8 % of 1920 x 1080.
+    const Size sizes[] = {{1280, 720, 0.716f}, {1920, 1080, 0.727f}};
+    for (const Size& size : sizes) {
+        resize(size.width, size.height);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            auto screen = show(c.players, 2, c.gameMode);
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == c.seats.size(); }));
+            pump(5);
+            for (size_t i = 0; i < c.seats.size(); ++i) {
+                const Seat& seat = c.seats[i];
+                SCOPED_TRACE("dock " + std::to_string(i));
+                gx::extension::NodeController* dock = screen->getDocks()[i].get();
+                EXPECT_EQ(dock->getLayoutName(), seat.layout);
+                gx::GXNode* root = dock->getRootNode();
+                gx::GXNode* parent = root->getParent();
+                ASSERT_NE(parent, nullptr);
+                EXPECT_EQ(parent->getAssignedName(), seat.parent);
+                const gx::GXSize room = parent->getContentSize(), own = root->getContentSize();
+                const float x = seat.place == Place::BottomRight ? room.width - own.width - 8 : 0;
+                const float y = seat.place == Place::Top ? room.height - own.height : 0;
+                EXPECT_FLOAT_EQ(root->getPositionX(), x);
+                EXPECT_FLOAT_EQ(root->getPositionY(), y);
+                if (seat.zOrder >= 0) {
+                    EXPECT_EQ(root->getZOrder(), seat.zOrder);
+                }
+                EXPECT_FLOAT_EQ(root->getRotation(), seat.rotation);
+            }
+            kvapp::GameMap* map = screen->getMap();
+            ASSERT_NE(nullptr, map);
+            const gx::GXRect board = worldRect(map->getMapContainer());
+            const float share = board.size.width * board.size.height / float(size.width * size.height);
+            std::printf("board share %s %dx%d: %.4f\n", c.name, size.width, size.height, share);
+            EXPECT_GE(share, size.boardShare) << "the board " << text(board);
         }
     }
 }

@@ -153,8 +153,6 @@ TEST_F(PlayerDockTest, EveryDockLayoutBindsWhatItsClassBinds)
         {"LargePlayerDockController", GXObjectPtr<NodeController>(LargePlayerDockController::create(false).get())},
         {"LargePlayerDockControllerWithMenuSpace",
          GXObjectPtr<NodeController>(LargePlayerDockController::create(true).get())},
-        {"LargePlayerDockControllerNarrow",
-         GXObjectPtr<NodeController>(LargePlayerDockController::createNarrow().get())},
         {"SmallPlayerDockController", GXObjectPtr<NodeController>(SmallPlayerDockController::create().get())},
         {"StackedPlayerController", GXObjectPtr<NodeController>(StackedPlayerController::create(false).get())},
         {"BottomStackedPlayerController", GXObjectPtr<NodeController>(StackedPlayerController::create(true).get())},
@@ -232,11 +230,10 @@ TEST_F(PlayerDockTest, EveryActionTheRulesNameTellsWhatItDoesAndFitsItsButton)
     auto* large = show(LargePlayerDockController::create(false), 0, GXPoint(20, 20));
     auto* far = show(LargePlayerDockController::create(true), 1, GXPoint(20, 300));
     auto* stacked = show(StackedPlayerControllerWithActionButtonController::create(), 2, GXPoint(700, 20));
-    auto* narrow = show(LargePlayerDockController::createNarrow(), 0, GXPoint(700, 300));
     const char* names[] = {"FinishRedeployment", "MayRollDie", "Conquer",        "Redeploy",
                            "ActivateNextCombo",  "FinishTurn", "MaraudingPhase", "BeforeEndConquerPhase"};
-    for (ActionButtonsController* buttons : {large->getActionButtons(), far->getActionButtons(),
-                                             stacked->getActionButtons(), narrow->getActionButtons()}) {
+    for (ActionButtonsController* buttons :
+         {large->getActionButtons(), far->getActionButtons(), stacked->getActionButtons()}) {
         ASSERT_NE(buttons, nullptr);
         GXControlButton* finish = buttons->getFinishButton();
         ASSERT_NE(finish, nullptr);

@@ -147,6 +147,15 @@ protected:
         return found;
     }
     bool shows(const std::string& name) const { return !all(name).empty(); }
+    // The name of a stack in the main dock's hand (the acting person's); empty when none shows.
+    std::string mainDockHand() const
+    {
+        const std::vector<layoutcheck::Box> docks = all("largePlayerDock");
+        for (const auto& [named, box] : layoutcheck::namedBoxes(map()))
+            if (named.rfind("handTokens_", 0) == 0 && !docks.empty() && inside(box, docks.front()))
+                return named;
+        return "";
+    }
     std::vector<Label> labels() const
     {
         const std::string text = map();
@@ -400,7 +409,7 @@ TEST_F(ScreenWordsTest, ThePlainChooserSaysWhoAsksAndWhatAndNamesRegionsAsTheBoa
     // Over the board, apart from the docks.
     ASSERT_TRUE(shows("mapContainer"));
     EXPECT_TRUE(inside(panel, all("mapContainer").front())) << map();
-    for (const char* dock : {"largeDockContainer", "smallController1Container", "smallController2Container"})
+    for (const char* dock : {"largePlayerDock", "smallController1Container", "smallController2Container"})
         for (const layoutcheck::Box& box : all(dock))
             EXPECT_FALSE(layoutcheck::overlap(panel, box)) << "the chooser lies over " << dock;
 }
@@ -547,12 +556,10 @@ TEST_F(ScreenWordsTest, EachStepTheDockButtonServesSaysWhatItWants)
         ASSERT_TRUE(rolled) << "Roll die was not taken";
         ASSERT_TRUE(testsupport::waitFor([&] { return shows("bonusIndicator"); }, 30s)) << map();
         const layoutcheck::Box die = all("bonusIndicator").front();
-        std::smatch m;
-        const std::string now = map();
-        ASSERT_TRUE(std::regex_search(now, m,
-                                      std::regex("\"name\":\"handTokens_[A-Za-z]+\",\"class\":\"[^\"]*\",\"x\":(["
-                                                 "-0-9.e]+),\"y\":([-0-9.e]+)")));
-        const double chipX = std::stod(m[1]), chipY = std::stod(m[2]);
+        const std::string hand = mainDockHand();
+        ASSERT_FALSE(hand.empty()) << map();
+        const layoutcheck::Box chip = all(hand).front();
+        const double chipX = chip.x, chipY = chip.y;
         EXPECT_LT(die.x + die.w, chipX) << "the die lies over the chip of the hand";
         EXPECT_GT(chipY, die.y - die.h) << "the die is far from the hand";
     }
@@ -637,7 +644,7 @@ TEST_F(ScreenWordsTest, At1024x768TheTopDocksDrawerOpensInsideTheWindowAndCounts
     ASSERT_TRUE(testsupport::waitFor([&] { return shows("expandButton") && testsupport::uiMapSettled(map()); }, 60s))
         << map();
     EXPECT_GT(expectLabelsOfTwelvePixels("redeploying"), 5);
-    for (const char* dock : {"largeDockContainer", "smallController1Container", "smallController2Container"})
+    for (const char* dock : {"largePlayerDock", "smallController1Container", "smallController2Container"})
         for (const layoutcheck::Box& box : all(dock)) {
             std::vector<layoutcheck::Box> names, counts;
             for (const auto& [named, b] : layoutcheck::namedBoxes(map())) {
@@ -672,12 +679,10 @@ TEST_F(ScreenWordsTest, ARefusedDropsWordsAreWrittenWholeAtEveryWindowSize)
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         ASSERT_FALSE(resize(w, h).empty()) << "the window never took its size";
         ASSERT_TRUE(testsupport::waitFor([&] { return !shows("dropRefusal"); }, 30s)) << "the last words stay";
-        std::smatch m;
-        const std::string now = map();
-        ASSERT_TRUE(std::regex_search(now, m, std::regex("\"name\":\"(handTokens_[A-Za-z]+)\"")) && shows(region))
-            << now;
+        const std::string hand = mainDockHand();
+        ASSERT_TRUE(!hand.empty() && shows(region)) << map();
         const layoutcheck::Box held = all(region).front();
-        ASSERT_TRUE(drag(all(m[1]).front(), held.x + held.w / 2, held.y + held.h / 2));
+        ASSERT_TRUE(drag(all(hand).front(), held.x + held.w / 2, held.y + held.h / 2));
         ASSERT_TRUE(testsupport::waitFor([&] { return shows("dropRefusal") && testsupport::uiMapSettled(map()); }, 30s))
             << "the refused drop says nothing\n"
             << map();

@@ -3,12 +3,13 @@
 // screen, face-to-face docks): the player dock with the player's action
 // buttons embedded, a chat button and the chat panel's anchors, the newest
 // combo apart ("selectedCombosContainer") from the older ones stacked 30
-// points apart ("notSelectedCombosContainer").
+// points apart ("notSelectedCombosContainer"). Each stack hangs from its
+// container's top, one column centred on its widest combo.
 //
 // Contract: create(withMenuSpace) loads "LargePlayerDockControllerWithMenuSpace"
-// or "LargePlayerDockController", createNarrow() the same dock in a column's
-// shape, "LargePlayerDockControllerNarrow" (VRN::Exception when it cannot); chat
-// bubbles use "ChatBubbleDownController" pointing at "chatBaloonHotSpot".
+// or "LargePlayerDockController" (VRN::Exception when it cannot); the root is
+// named "largePlayerDock" for the automation; chat bubbles use
+// "ChatBubbleDownController" pointing at "chatBaloonHotSpot".
 // Combos are never enlarged; empty containers are left alone. Main thread.
 #include "kvingame/docks/ActionButtonsController.h"
 #include "kvingame/docks/PlayerDockController.h"
@@ -18,7 +19,6 @@ namespace kvapp {
 class LargePlayerDockController : public PlayerDockController {
 public:
     static gx::GXObjectPtr<LargePlayerDockController> create(bool withMenuSpace);
-    static gx::GXObjectPtr<LargePlayerDockController> createNarrow();
     ~LargePlayerDockController() override;
 
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;

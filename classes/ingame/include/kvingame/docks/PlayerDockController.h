@@ -220,8 +220,11 @@ protected:
     void _hideCoinReveal(float);
     // Runs a step on the screen's animation queue (at once without one).
     void _queueInstant(std::function<void(PlayerDockController*)> step);
+    // A stack of combos either hangs from its container's top on one column
+    // centred on its widest combo, or stands centred, each combo on its own width.
+    enum class ComboStackPlacement { HangFromTop, CentreEach };
     static void _stackInto(gx::GXNode* container, const std::vector<RacePowerComboLayer*>& layers, float step,
-                           float declineScale);
+                           float declineScale, ComboStackPlacement placement);
 
     gx::GXNode* _bannerIdle = nullptr;
     gx::GXNode* _bannerActive = nullptr;

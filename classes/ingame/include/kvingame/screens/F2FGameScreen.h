@@ -5,8 +5,9 @@
 // that player turn toward them too.
 //
 // - GameScreen_F2F ("GameScreen"): the large display mode; two large docks
-//   ("LargePlayerDockControllerNarrow", player 1 at the bottom, player 2 at the
-//   top, the menu button between them, turned toward the player whose turn
+//   in "contentsNode" at z-order 10 (player 1's "LargePlayerDockController" at
+//   the origin, player 2's "LargePlayerDockControllerWithMenuSpace" turned at
+//   the top, the menu button between them, turned toward the player whose turn
 //   the screen shows and drawn above the open combo drawer, so that it takes
 //   its presses during a pick too), each with its own action buttons;
 //   horizontal picker drawer; modal messages in the bar layout.

@@ -4,8 +4,10 @@
 // common part is BoardGameScreen.h; GameScreenFlow chooses among them).
 //
 // - StandardGameScreen: base of the three screens below.
-// - GameScreen_2Or3Players ("GameScreen_2Or3Players"): large main dock,
-//   one or two small docks; horizontal drawer.
+// - GameScreen_2Or3Players ("GameScreen_2Or3Players"): large main dock
+//   ("LargePlayerDockController" in "contentsNode" at z-order 10, in its
+//   bottom right corner, clear of the combo drawer), one or two small docks;
+//   horizontal drawer.
 // - GameScreen_MoreThan3Players ("GameScreen_MoreThan3Players"): stacked
 //   docks (the others at z orders n, n-1, ...), embedded action buttons,
 //   modal messages in the panel layout; vertical drawer. The other players'
@@ -60,10 +62,11 @@ protected:
     using StandardGameScreen::StandardGameScreen;
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _addSmallDock(kvdm::Player& player, gx::GXNode* container);
-    // The small docks at the top of their containers.
+    // The main dock in the contents' bottom right corner.
+    void _placeLargeDock();
+    // The main dock in its corner, the small docks at the top of their containers.
     void _placeDocks() override;
 
-    gx::GXNode* _largeDockContainer = nullptr;
     gx::GXNode* _topBar = nullptr;
     gx::GXNode* _smallController1Container = nullptr;
     gx::GXNode* _controllerSeparator = nullptr;
