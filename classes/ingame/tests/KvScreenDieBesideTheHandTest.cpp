@@ -213,8 +213,9 @@ TEST_P(KvScreenDie, TheRolledDieStandsBesideTheHandUntilTheConquestsEnd)
             finishStep("End conquests");
             if (!HasFatalFailure())
                 finishStep("End turn");
-            if (!HasFatalFailure())
+            if (!HasFatalFailure()) {
                 ASSERT_TRUE(stepOffered("Roll die")) << "the next turn does not offer the roll";
+            }
         }
         if (row.resumed && !HasFatalFailure())
             leaveAndResume();

@@ -183,8 +183,9 @@ TEST_F(PickerInputTest, BothMapButtonsRestWhileTheContentsFadeAsOnePicture)
         EXPECT_FALSE(show->isEnabled());
         EXPECT_FALSE(hide->isEnabled());
         EXPECT_TRUE(contents->isUsingRenderTexture());
-        if (c.startOpacity)
+        if (c.startOpacity) {
             EXPECT_EQ(contents->getOpacity(), c.startOpacity);
+        }
         bool pressable = false;
         int unrendered = -1; // an opacity part way drawn without a render texture
         ASSERT_TRUE(pumpUntil([&] {
