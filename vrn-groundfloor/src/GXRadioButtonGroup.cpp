@@ -40,15 +40,6 @@ T* created(T* node)
     return node;
 }
 
-// The nearest ancestor of the node that is a focus container, or null.
-FocusableObject* focusContainerAbove(GXNode* node)
-{
-    for (GXNode* p = node ? node->getParent() : nullptr; p; p = p->getParent())
-        if (FocusableObject* object = FocusableObject::fromNode(p); object && object->isFocusContainer())
-            return object;
-    return nullptr;
-}
-
 // The node drawn into a texture of its content size, transparent around it.
 GXSpriteFrame* pictureOf(GXNode* node)
 {
@@ -390,7 +381,7 @@ void GXPopupRadioButtonGroup::takeFocus()
         },
         false);
     GXControl* choice = getSelectedButton();
-    if (FocusableObject* container = focusContainerAbove(_anchorButton)) {
+    if (FocusableObject* container = FocusableObject::fromNode(FocusEngine::nearestContainer(_anchorButton, nullptr))) {
         GXNode* scene = GXDirector::sharedDirector()->getRunningScene();
         if (auto manager = container->getFocusManager())
             manager->setFocus(this, scene, true, Direction::none());

@@ -37,13 +37,6 @@ void setVisible(gx::GXNode* node, bool visible)
 
 constexpr float kPulseSeconds = 0.25f;
 
-gx::GXNode* topOf(gx::GXNode* node)
-{
-    while (node && node->getParent())
-        node = node->getParent();
-    return node;
-}
-
 // The marker at rest in a seat: centred in its resting place at its own size.
 void restIn(gx::GXNode* indicator, gx::GXNode* container, const gx::GXPoint& target)
 {
@@ -305,7 +298,7 @@ void SetupAvatarController::selectFirstToPlay(gx::GXNode* indicator, bool animat
     const gx::GXPoint target(size.width / 2, size.height / 2);
     gx::GXScene* scene = gx::GXDirector::sharedDirector()->getRunningScene();
     // A seat the running scene does not show yet (a transition brings it in) takes the marker at once.
-    if (!indicator->getParent() || !animate || !scene || topOf(getRootNode()) != scene)
+    if (!indicator->getParent() || !animate || !scene || !scene->isAncestor(getRootNode()))
         restIn(indicator, firstToPlayIndicatorContainer, target);
     else
         _flyIndicator(indicator, scene, target);

@@ -177,6 +177,8 @@ public:
     void dropFocus();
     // Clears the manager's focus and chooses the focused object again.
     void refocus(FocusManager* manager);
+    // The nearest focus container above the node, below root (null: any); null when none.
+    static GXNode* nearestContainer(GXNode* node, GXNode* root);
     // Focuses a node, its containers taking the focus on the way.
     bool focusNode(GXNode* node) { return focusObject(node, Direction::none()); }
     // Tab: the next eligible object in tree order after the focused one;
@@ -218,7 +220,6 @@ private:
         GXNode::WeakSentinel trap, to;
     };
     std::vector<FocusManager*> managerChain();
-    GXNode* nearestContainer(GXNode* node, GXNode* root);
     void focusFirst();
     GXNode* topmostTrap();
     bool takesInput();
